@@ -1,8 +1,11 @@
 // The pugixml reader's parse of a file's bytes (pugixml's own, with the check
 // for references to NUL) against pugixml's plain parse of the same bytes, on
 // a level-shaped and a manifest-shaped document of the sample's size: as
-// the sample writes them (no references) and with entities and character
-// references in their texts and attributes. The ratio is the check's cost.
+// the sample writes them (no references), with entities and character
+// references in their texts and attributes, and with those and a comment
+// among the middle ones of a list holding "&#0;", which pugixml does not
+// decode there but which the check must then find the place of; and with references in UTF-16. The ratio is
+// the check's cost.
 
 #include <benchmark/benchmark.h>
 
@@ -18,12 +21,14 @@ namespace {
 
 // About 8 KB: one scene of objects with positions, rectangles, groups,
 // action lists and hints.
-std::string level_document(bool references)
+std::string level_document(bool references, bool nul_in_comment)
 {
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<root>\n  <scenes>\n    <garden music=\"music/"
                       "theme\" effect=\"fade\">\n      <!-- the garden's objects -->\n      <objects>\n"
                       "        <background object_type=\"image\" position=\"0; 0\" deep_level=\"0\"/>\n";
     for (int i = 0; i < 40; ++i) {
+        if (nul_in_comment && i == 20)
+            xml += "        <!-- written as &#0; -->\n";
         const std::string n = std::to_string(i);
         const std::string x = std::to_string(i * 37 % 1024), y = std::to_string(i * 53 % 768);
         xml += "        <object_" + n + " object_type=\"" + (i % 3 == 0 ? "item_by_name" : "material") + "\" position=\"" +
@@ -47,11 +52,13 @@ std::string level_document(bool references)
 }
 
 // About 8 KB: a resource group of images with options, sounds and a font.
-std::string manifest_document(bool references)
+std::string manifest_document(bool references, bool nul_in_comment)
 {
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ResourceManifest>\n  <!-- garden -->\n"
                       "  <Resources id=\"garden\">\n    <SetDefaults path=\"images/garden/\" idprefix=\"IMAGE_\"/>\n";
     for (int i = 0; i < 60; ++i) {
+        if (nul_in_comment && i == 35)
+            xml += "    <!-- written as &#0; -->\n";
         const std::string n = std::to_string(i);
         xml += "    <Image id=\"object_" + n + "\" path=\"object_" + n + "\"";
         if (i % 3 == 0)
@@ -91,14 +98,31 @@ void ReadAgainstPugixml(benchmark::State& state, const std::string& bytes)
     state.counters["doc_kb"] = double(bytes.size()) / 1e3;
 }
 
-// Argument: 0 as the sample writes it, 1 with references.
-void BM_PugiReadLevelVsPugixml(benchmark::State& state) { ReadAgainstPugixml(state, level_document(state.range(0) != 0)); }
-BENCHMARK(BM_PugiReadLevelVsPugixml)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// The document in UTF-16 (little-endian, with a byte-order mark).
+std::string utf16(const std::string& text)
+{
+    std::string out = "\xFF\xFE";
+    for (const char c : text) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+// Argument: 0 as the sample writes it, 1 with references, 2 with those and
+// "&#0;" in a comment, 3 with references in UTF-16.
+void BM_PugiReadLevelVsPugixml(benchmark::State& state)
+{
+    const std::string document = level_document(state.range(0) != 0, state.range(0) == 2);
+    ReadAgainstPugixml(state, state.range(0) == 3 ? utf16(document) : document);
+}
+BENCHMARK(BM_PugiReadLevelVsPugixml)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void BM_PugiReadManifestVsPugixml(benchmark::State& state)
 {
-    ReadAgainstPugixml(state, manifest_document(state.range(0) != 0));
+    const std::string document = manifest_document(state.range(0) != 0, state.range(0) == 2);
+    ReadAgainstPugixml(state, state.range(0) == 3 ? utf16(document) : document);
 }
-BENCHMARK(BM_PugiReadManifestVsPugixml)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PugiReadManifestVsPugixml)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 } // namespace

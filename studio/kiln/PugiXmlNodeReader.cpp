@@ -160,6 +160,193 @@ std::size_t match_word(std::string_view text, std::size_t at, std::string_view w
   return at;
 }
 
+// The rest of a text after its "&" reads as a reference pugixml decodes to
+// NUL: "#", a lower-case "x" and hexadecimal digits or decimal digits worth
+// 0 modulo 2^32, ";". take() gives its characters one by one, '\0' past
+// its end.
+template <class Take>
+bool reads_as_nul_reference(Take take) {
+  if (take() != '#') return false;
+  char c = take();
+  const bool hex = c == 'x';
+  if (hex) c = take();
+  std::uint32_t value = 0;
+  bool digits = false;
+  for (int digit; (digit = digit_value(c, hex)) >= 0; c = take()) {
+    value = value * (hex ? 16u : 10u) + static_cast<std::uint32_t>(digit);
+    digits = true;
+  }
+  return digits && c == ';' && value == 0;
+}
+
+// The code units pugixml reads a file in, as its detection of the encoding
+// finds them: single bytes (UTF-8 and Latin-1, whose characters below 0x80
+// are the bytes), or UTF-16 or UTF-32 units.
+enum class UnitForm { bytes, utf16_le, utf16_be, utf32_le, utf32_be };
+
+UnitForm unit_form(std::string_view bytes) {
+  if (bytes.size() < 4) return UnitForm::bytes;
+  const auto at = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char d0 = at(0), d1 = at(1), d2 = at(2), d3 = at(3);
+  if (d0 == 0 && d1 == 0 && d2 == 0xFE && d3 == 0xFF) return UnitForm::utf32_be;
+  if (d0 == 0xFF && d1 == 0xFE && d2 == 0 && d3 == 0) return UnitForm::utf32_le;
+  if (d0 == 0xFE && d1 == 0xFF) return UnitForm::utf16_be;
+  if (d0 == 0xFF && d1 == 0xFE) return UnitForm::utf16_le;
+  if (d0 == 0 && d1 == 0 && d2 == 0 && d3 == '<') return UnitForm::utf32_be;
+  if (d0 == '<' && d1 == 0 && d2 == 0 && d3 == 0) return UnitForm::utf32_le;
+  if (d0 == 0 && d1 == '<') return UnitForm::utf16_be;
+  if (d0 == '<' && d1 == 0) return UnitForm::utf16_le;
+  return UnitForm::bytes;
+}
+
+bool is_read_in(UnitForm form, pugi::xml_encoding encoding) {
+  switch (form) {
+    case UnitForm::bytes:
+      return encoding == pugi::encoding_utf8 || encoding == pugi::encoding_latin1;
+    case UnitForm::utf16_le:
+      return encoding == pugi::encoding_utf16_le;
+    case UnitForm::utf16_be:
+      return encoding == pugi::encoding_utf16_be;
+    case UnitForm::utf32_le:
+      return encoding == pugi::encoding_utf32_le;
+    case UnitForm::utf32_be:
+      return encoding == pugi::encoding_utf32_be;
+  }
+  return false;
+}
+
+// Where texts that read as a character reference to NUL stand in the bytes
+// (anywhere: in a comment or a DOCTYPE too), the first few of them.
+struct NulReferenceTexts {
+  static constexpr std::size_t kept = 8;
+  std::size_t at[kept] = {};
+  std::size_t count = 0;  // past `kept`: more than are kept
+};
+
+NulReferenceTexts find_nul_reference_texts(std::string_view bytes) {
+  NulReferenceTexts texts;
+  const char* const start = bytes.data();
+  const char* const end = start + bytes.size();
+  // Found by their "#", which is rarer than "&" in content.
+  for (const char* at = start + 1;
+       texts.count <= NulReferenceTexts::kept && at < end &&
+       (at = static_cast<const char*>(std::memchr(at, '#', static_cast<std::size_t>(end - at))));
+       ++at) {
+    if (at[-1] != '&') continue;
+    const char* next = at;
+    if (!reads_as_nul_reference([&next, end] { return next < end ? *next++ : '\0'; })) continue;
+    if (texts.count < NulReferenceTexts::kept) {
+      texts.at[texts.count] = static_cast<std::size_t>(at - 1 - start);
+    }
+    ++texts.count;
+  }
+  return texts;
+}
+
+enum class Decoded { no, yes, unknown };
+
+// Whether pugixml decoded the reference whose "&" stands at offset `at` of
+// the UTF-8 bytes it parsed into the document: whether it lies in an
+// attribute's value or in a text. From the document down, the last node
+// starting before it at each level is the one that may hold it; a value
+// ends at its closing quote, a text at the next "<".
+Decoded decoded_at(const pugi::xml_document& document, std::string_view bytes, std::size_t at) {
+  // Where a node starts in the parsed text (an element's name, a text's
+  // value), past the end when pugixml cannot tell.
+  const auto start = [](pugi::xml_node node) {
+    return static_cast<std::size_t>(node.offset_debug());
+  };
+  pugi::xml_node parent = document;
+  for (;;) {
+    // The last child starting at or before it, looked for from the end
+    // nearer to it.
+    const pugi::xml_node first = parent.first_child();
+    if (first && first.offset_debug() < 0) return Decoded::unknown;
+    if (!first || start(first) > at) return Decoded::no;
+    pugi::xml_node holder = parent.last_child();
+    const std::size_t last_start = start(holder);
+    if (last_start > at && at - start(first) < last_start - at) {
+      holder = first;
+      for (pugi::xml_node child = first.next_sibling(); child && start(child) <= at;
+           child = child.next_sibling()) {
+        holder = child;
+      }
+    } else {
+      while (start(holder) > at) holder = holder.previous_sibling();
+    }
+    const std::size_t offset = start(holder);
+    if (holder.type() == pugi::node_pcdata) {
+      return at < bytes.find('<', offset) ? Decoded::yes : Decoded::no;
+    }
+    if (holder.type() != pugi::node_element) return Decoded::no;
+    // Its attributes' values lie after its name in the parsed text.
+    const char* const name = holder.name();
+    for (pugi::xml_attribute attribute = holder.first_attribute(); attribute;
+         attribute = attribute.next_attribute()) {
+      const std::size_t value = offset + static_cast<std::size_t>(attribute.value() - name);
+      if (value > at) break;
+      if (value == 0 || value > bytes.size()) return Decoded::unknown;
+      const char quote = bytes[value - 1];
+      if (quote != '"' && quote != '\'') return Decoded::unknown;
+      if (at < bytes.find(quote, value)) return Decoded::yes;
+    }
+    parent = holder;
+  }
+}
+
+// The same over code units of `width` bytes. Units the conversion may drop
+// or that end its text (0, surrogates, past U+10FFFF) are passed over; units
+// from 0x80 on become characters that are no part of a reference.
+bool units_may_hold_nul_reference(std::string_view bytes, std::size_t width, bool big_endian) {
+  const std::size_t count = bytes.size() / width;
+  const auto unit = [&](std::size_t i) {
+    std::uint32_t value = 0;
+    for (std::size_t k = 0; k < width; ++k) {
+      const std::size_t byte = i * width + (big_endian ? k : width - 1 - k);
+      value = value << 8 | static_cast<unsigned char>(bytes[byte]);
+    }
+    return value;
+  };
+  const auto passed_over = [](std::uint32_t value) {
+    return value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF;
+  };
+  // An "&" unit holds the byte 0x26 where its value's low byte stands.
+  const std::size_t low = big_endian ? width - 1 : 0;
+  const char* const start = bytes.data();
+  const char* const end = start + count * width;
+  for (const char* at = start;
+       (at = static_cast<const char*>(std::memchr(at, '&', static_cast<std::size_t>(end - at))));
+       ++at) {
+    const auto place = static_cast<std::size_t>(at - start);
+    if (place % width != low || unit(place / width) != '&') continue;
+    std::size_t next = place / width + 1;
+    const auto take = [&]() -> char {
+      while (next < count && passed_over(unit(next))) ++next;
+      if (next >= count) return '\0';
+      const std::uint32_t value = unit(next++);
+      return value < 0x80 ? static_cast<char>(value) : '\x80';
+    };
+    if (reads_as_nul_reference(take)) return true;
+  }
+  return false;
+}
+
+// Whether the bytes, read in those code units, hold a text that reads as a
+// character reference pugixml decodes to NUL.
+bool may_hold_nul_reference(std::string_view bytes, UnitForm form) {
+  switch (form) {
+    case UnitForm::bytes:
+      return find_nul_reference_texts(bytes).count > 0;
+    case UnitForm::utf16_le:
+    case UnitForm::utf16_be:
+      return units_may_hold_nul_reference(bytes, 2, form == UnitForm::utf16_be);
+    case UnitForm::utf32_le:
+    case UnitForm::utf32_be:
+      return units_may_hold_nul_reference(bytes, 4, form == UnitForm::utf32_be);
+  }
+  return true;
+}
+
 class ReferenceDecoder {
  public:
   ReferenceDecoder(std::string_view bytes, pugi::xml_encoding encoding)
@@ -307,6 +494,15 @@ std::string failure_description(const pugi::xml_parse_result& result) {
   return is_nul_reference_failure(result) ? nul_reference_why : result.description();
 }
 
+pugi::xml_parse_result refused_for_nul(pugi::xml_document& document, pugi::xml_parse_result result,
+                                       std::size_t at) {
+  document.reset();
+  nul_reference_at = at;
+  result.status = pugi::status_bad_pcdata;
+  result.offset = static_cast<std::ptrdiff_t>(at);
+  return result;
+}
+
 }  // namespace
 
 PugiXmlNodeReader::PugiXmlNodeReader(const std::string& path) {
@@ -331,22 +527,39 @@ pugi::xml_parse_result read_xml_file(const std::string& path, pugi::xml_document
 
 pugi::xml_parse_result parse_xml_bytes(std::string_view bytes, pugi::xml_document& document) {
   nul_reference_at = no_nul_reference;
-  // Every encoding pugixml reads writes "&" as a byte of its own value:
-  // without one there is no reference, and the parse is pugixml's own.
-  if (std::memchr(bytes.data(), '&', bytes.size()) == nullptr) {
-    return document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default,
-                                pugi::encoding_auto);
+  // The parse is pugixml's own. Without a text that could be a reference
+  // to NUL in the code units pugixml read, that is all; in UTF-8, where
+  // each such text stands decides.
+  const UnitForm form = unit_form(bytes);
+  NulReferenceTexts texts;
+  if (form == UnitForm::bytes) {
+    texts = find_nul_reference_texts(bytes);
+  } else if (may_hold_nul_reference(bytes, form)) {
+    texts.count = NulReferenceTexts::kept + 1;
   }
+  if (texts.count <= NulReferenceTexts::kept) {
+    const pugi::xml_parse_result plain =
+        document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+    if (texts.count == 0 && is_read_in(form, plain.encoding)) return plain;
+    if (plain.encoding == pugi::encoding_utf8 && form == UnitForm::bytes) {
+      if (!plain) return plain;
+      bool known = true;
+      for (std::size_t i = 0; i < texts.count && known; ++i) {
+        const Decoded decoded = decoded_at(document, bytes, texts.at[i]);
+        if (decoded == Decoded::yes) return refused_for_nul(document, plain, texts.at[i]);
+        known = decoded == Decoded::no;
+      }
+      if (known) return plain;
+    }
+  }
+  // Elsewhere (converted text, many such texts) pugixml parses with its
+  // reference decoding off and the values are decoded here.
   pugi::xml_parse_result result =
       document.load_buffer(bytes.data(), bytes.size(), parse_raw_references, pugi::encoding_auto);
   std::size_t nul_at = no_nul_reference;
   ReferenceDecoder(bytes, result.encoding).decode_all(document, nul_at);
   if (nul_at == no_nul_reference || result.status != pugi::status_ok) return result;
-  document.reset();
-  nul_reference_at = nul_at;
-  result.status = pugi::status_bad_pcdata;
-  result.offset = static_cast<std::ptrdiff_t>(nul_at);
-  return result;
+  return refused_for_nul(document, result, nul_at);
 }
 
 std::string xml_failure_reason(const pugi::xml_parse_result& result) {

@@ -94,12 +94,15 @@ TEST_F(PugiReaderTest, ACharacterReferenceToNulDoesNotParseInsteadOfCuttingTheVa
 }
 
 // Each code unit of the ASCII text in the width and order given.
+// Each byte of the text as a code unit of that width and order; "\x01"
+// stands for a lone surrogate (U+D800), which reading UTF-16 drops.
 std::string Encoded(std::string_view text, int width, bool big_endian, std::string_view bom = {}) {
   std::string out(bom);
   for (const char c : text) {
-    std::string unit(static_cast<std::size_t>(width), '\0');
-    unit[big_endian ? unit.size() - 1 : 0] = c;
-    out += unit;
+    const std::uint32_t value = c == '\x01' ? 0xD800 : static_cast<unsigned char>(c);
+    for (int k = 0; k < width; ++k) {
+      out += static_cast<char>(value >> (8 * (big_endian ? width - 1 - k : k)) & 0xFF);
+    }
   }
   return out;
 }
@@ -137,6 +140,15 @@ TEST(PugiReferences, EveryReferencePugixmlDecodesToNulIsRefusedAndNothingElse) {
       {"UTF-32 BE with a byte-order mark", Encoded(cut, 4, true, std::string("\0\0\xFE\xFF", 4)),
        true},
       {"UTF-32 BE detected", Encoded(cut, 4, true), true},
+      {"UTF-16 LE with a lone surrogate inside", Encoded("<r a=\"&\x01#0;\x01\"/>", 2, false),
+       true},
+      {"UTF-16 BE with a lone surrogate inside",
+       Encoded("<r>&#x\x01\x01"
+               "0;</r>",
+               2, true),
+       true},
+      {"UTF-32 with a surrogate inside, which it keeps", Encoded("<r a=\"&\x01#0;\"/>", 4, false),
+       false},
       {"an upper-case X, which is no reference", "<r a=\"&#X0;\">&#X0;</r>", false},
       {"in a DOCTYPE's entity declaration", "<!DOCTYPE r [<!ENTITY e \"&#0;\">]><r>ok</r>", false},
       {"in comments, CDATA and processing instructions",
@@ -147,6 +159,18 @@ TEST(PugiReferences, EveryReferencePugixmlDecodesToNulIsRefusedAndNothingElse) {
        false},
       {"every entity", "<r a=\"&amp;&apos;&quot;&gt;&lt;&AMP;&amp\">&amp;#0;&lt;&#65;&#x42;</r>",
        false},
+      {"among many in comments",
+       "<r><!--" + std::string(9, 'x') +
+           "&#0;&#0;&#0;&#0;&#0;&#0;&#0;&#0;&#0;--><a b=\"&#0;\"/></r>",
+       true},
+      {"many in comments alone", "<r a=\"&amp;\"><!--&#0;&#0;&#0;&#0;&#0;&#0;&#0;&#0;&#0;--></r>",
+       false},
+      {"in a text after elements", "<r><a b=\"&#0\"/><a/>&#x0;</r>", true},
+      {"in a text holding elements", "<r>x<a b=\"1\">y</a>z&#0;</r>", true},
+      {"in a second attribute", "<r><a b='&#9;' c='x&#0;'/></r>", true},
+      {"in CDATA after a text", "<r>a &amp; b<![CDATA[&#0;]]>c</r>", false},
+      {"in Latin-1 in a comment",
+       "<?xml version=\"1.0\" encoding=\"latin1\"?><r a=\"\xE9\"><!-- &#0; --></r>", false},
       {"UTF-16 without references to NUL", Encoded("<r a=\"&#10;&amp;\">&#x41;</r>", 2, false),
        false},
   };
@@ -203,6 +227,8 @@ TEST(PugiReferences, GeneratedDocumentsReadAsPugixmlReadsThem) {
       "&q",
       "&",
       "#0;",
+      "\x01",
+      "0",
       "x",
       ";",
       " ",
@@ -245,11 +271,13 @@ TEST(PugiReferences, GeneratedDocumentsReadAsPugixmlReadsThem) {
     const std::uint32_t count = 1 + next(12);
     for (std::uint32_t i = 0; i < count; ++i) text += pieces[next(std::size(pieces))];
     text += "</r>";
-    const int form = static_cast<int>(next(4));
+    const int form = static_cast<int>(next(5));
     const std::string bytes = form == 0   ? text
                               : form == 1 ? Encoded(text, 2, false, "\xFF\xFE")
                               : form == 2 ? Encoded(text, 2, true)
-                                          : Encoded(text, 4, false);
+                              : form == 3
+                                  ? Encoded(text, 4, false)
+                                  : "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + text;
     SCOPED_TRACE(text);
     const kilntest::ReferenceCheck check = kilntest::check_references_against_pugixml(bytes);
     ASSERT_EQ(check.mismatch, "");
