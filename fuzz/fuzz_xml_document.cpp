@@ -2,6 +2,9 @@
 // the node tree saves loads back the same (texts up to runs of blanks, which
 // the parser folds), and what the pugixml reader saves loads again; path
 // queries and the overlay merges of both models run over what was read.
+// The pugixml reader's documents are pugixml's own, its references decoded
+// as pugixml decodes them, and it refuses exactly the files in which pugixml
+// would end a value at a reference to NUL.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +16,7 @@
 #include "fuzz_support.h"
 #include "studio/kiln/PugiXmlNodeReader.h"
 #include "studio/kiln/XmlDocument.h"
+#include "support/studio/kiln/pugi_references.h"
 
 namespace fuzz_xml_document {
 namespace {
@@ -123,6 +127,28 @@ void Pugi(const std::string& path)
     }
 }
 
+void AgainstPugixml(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const kilntest::ReferenceCheck check = kilntest::check_references_against_pugixml(bytes);
+    if (!check.mismatch.empty())
+        std::abort();
+    pugi::xml_document ours;
+    const pugi::xml_parse_result result = xml::parse_xml_bytes(bytes, ours);
+    pugi::xml_document theirs;
+    const pugi::xml_parse_result pugixml = theirs.load_buffer(data, size);
+    if (pugixml.status == pugi::status_ok && check.holds_nul) {
+        if (result.status != pugi::status_bad_pcdata || ours.first_child())
+            std::abort();
+        return;
+    }
+    if (result.status != pugixml.status || result.offset != pugixml.offset)
+        std::abort();
+    if (result.status == pugi::status_ok &&
+        (result.encoding != pugixml.encoding || kilntest::pugi_text(ours) != kilntest::pugi_text(theirs)))
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int ORVELLE_FUZZ_INITIALIZE(fuzz_xml_document)(int*, char***)
@@ -139,6 +165,7 @@ extern "C" int ORVELLE_FUZZ_TEST_ONE_INPUT(fuzz_xml_document)(const std::uint8_t
     const std::string path = fuzz::write_scratch_file("input.xml", data, size);
     NodeTree(path);
     Pugi(path);
+    AgainstPugixml(data, size);
     return 0;
 }
 

@@ -137,8 +137,10 @@ std::vector<TwinName> FindTwins(const std::vector<DirectoryRecord>& records)
         if (fresh)
             continue;
         const auto [twin, newTwin] = twinOf.try_emplace(slot->second, twins.size());
-        if (newTwin)
-            twins.push_back(TwinName{.mFirst = records[slot->second].mName});
+        if (newTwin) {
+            twins.emplace_back();
+            twins.back().mFirst = records[slot->second].mName;
+        }
         TwinName& name = twins[twin->second];
         ++name.mRecords;
         const std::string& spelling = records[i].mName;

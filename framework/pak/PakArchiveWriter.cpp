@@ -1,6 +1,7 @@
 #include "framework/pak/PakArchiveWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -15,6 +16,8 @@ namespace Kiln {
 namespace {
 
 constexpr std::int64_t kMaxArchiveSize = std::numeric_limits<std::int32_t>::max();
+// Names in more than one case a message names with all their spellings.
+constexpr std::size_t kTwinNamesShown = 5;
 
 // A name for a message: a NUL byte shows as "\0".
 std::string Shown(std::string_view name)
@@ -80,12 +83,64 @@ std::string CannotRead(const std::string& path, std::uint32_t code = platform::l
     return "cannot read " + path + (why.empty() ? std::string() : ": " + why);
 }
 
+// The message of a file that kReadRegular did not open: what it was found
+// to be when that was no regular file (it may have become a pipe since it
+// was checked), else why it could not be read.
+std::string CannotOpen(const std::string& path, const std::string& shown)
+{
+    const std::uint32_t code = platform::last_error();
+    if (code == EINVAL) {
+        std::error_code error;
+        const std::filesystem::file_status found = std::filesystem::status(path, error);
+        if (!error && std::filesystem::exists(found) && !std::filesystem::is_regular_file(found))
+            return "cannot store " + shown + ": it is " + KindOf(found.type()) + ", not a file or a folder";
+        return "cannot store " + shown + ": it was no regular file when it was opened";
+    }
+    return CannotRead(shown, code);
+}
+
 } // namespace
 
 bool PakWriter::Fail(const std::string& text)
 {
     mError = text;
+    mTwinFailure = false;
     return false;
+}
+
+bool PakWriter::Twin(const std::string& key, const std::string& first, const std::string& source)
+{
+    const auto [slot, fresh] = mTwinIndex.try_emplace(key, mTwins.size());
+    if (fresh)
+        mTwins.push_back({first});
+    std::vector<std::string>& spellings = mTwins[slot->second];
+    if (std::find(spellings.begin(), spellings.end(), source) == spellings.end())
+        spellings.push_back(source);
+    if (std::find(mWalkTwins.begin(), mWalkTwins.end(), slot->second) == mWalkTwins.end())
+        mWalkTwins.push_back(slot->second);
+    Fail(TwinsMessage({slot->second}));
+    mTwinFailure = true;
+    return false;
+}
+
+std::string PakWriter::TwinsMessage(const std::vector<std::size_t>& twins) const
+{
+    const auto listed = [this](std::size_t twin) {
+        const std::vector<std::string>& spellings = mTwins[twin];
+        std::string text;
+        for (std::size_t i = 0; i < spellings.size(); ++i)
+            text += (i == 0 ? "" : i + 1 == spellings.size() ? " and " : ", ") + spellings[i];
+        return text;
+    };
+    std::string text;
+    for (std::size_t k = 0; k < twins.size() && k < kTwinNamesShown; ++k)
+        text += k == 0 ? listed(twins[k]) + " differ only in case" : ", as do " + listed(twins[k]);
+    if (twins.size() > kTwinNamesShown)
+        text += ", and " + std::to_string(twins.size() - kTwinNamesShown) + " more names do so";
+    text += ": an archive's names ignore case, so it ";
+    if (twins.size() > 1)
+        return text + "can hold only one of each";
+    return text + (mTwins[twins.front()].size() == 2 ? "cannot hold both" : "can hold only one of them");
 }
 
 bool PakWriter::StoredName(const std::string& name, std::string& stored)
@@ -139,6 +194,10 @@ bool PakWriter::CheckRegularFile(const std::string& resolved, const std::string&
         return std::filesystem::is_regular_file(link) ||
                Fail("cannot store " + path + ": it is " + KindOf(link.type()) + ", not a file or a folder");
     const std::filesystem::file_status target = std::filesystem::status(resolved, error);
+    if (error.value() == ELOOP)
+        return Fail("cannot store " + path + ": it is a link that loops");
+    if (error && error.value() != ENOENT && error.value() != ENOTDIR)
+        return Fail(CannotRead(path, static_cast<std::uint32_t>(error.value())));
     if (error || !std::filesystem::exists(target))
         return Fail("cannot store " + path + ": it is a link to nothing");
     return std::filesystem::is_regular_file(target) ||
@@ -168,8 +227,7 @@ bool PakWriter::Add(File file)
     }
     File& existing = mFiles[slot->second];
     if (existing.mName != file.mName)
-        return Fail(existing.mSource + " and " + file.mSource +
-                    " differ only in case: an archive's names ignore case, so it cannot hold both");
+        return Twin(slot->first, existing.mSource, file.mSource);
     if (!existing.mPath.empty() && !file.mPath.empty() && !SamePath(existing.mPath, file.mPath))
         return Fail(existing.mPath + " and " + file.mPath + " would both be stored as " + file.mName);
     existing = std::move(file);
@@ -194,7 +252,7 @@ bool PakWriter::AddDiskFile(const std::string& name, const std::string& path)
     // Opened without waiting: what was replaced by a pipe since is refused.
     const platform::file_handle handle = platform::open_file(resolved.c_str(), kReadRegular);
     if (handle == platform::invalid_file)
-        return Fail(CannotRead(path));
+        return Fail(CannotOpen(resolved, path));
     const std::int64_t size = platform::file_size(handle);
     platform::close_file(handle);
     if (size < 0)
@@ -220,7 +278,11 @@ bool PakWriter::AddDiskFileUnderItsName(const std::string& path)
 bool PakWriter::AddFolder(const std::string& folder, const std::string& prefix)
 {
     std::vector<std::filesystem::path> open;
-    return AddFolderBelow(folder, prefix, open);
+    mWalkTwins.clear();
+    if (!AddFolderBelow(folder, prefix, open))
+        return false;
+    // Twins end the walk once every spelling of each is known.
+    return mWalkTwins.empty() || Fail(TwinsMessage(mWalkTwins));
 }
 
 bool PakWriter::AddFolderBelow(const std::string& folder, const std::string& prefix,
@@ -233,8 +295,10 @@ bool PakWriter::AddFolderBelow(const std::string& folder, const std::string& pre
     if (!error && std::find(open.begin(), open.end(), real) != open.end())
         return Fail("cannot store " + folder + ": it is a link to a folder that holds it");
     std::vector<platform::folder_entry> entries;
-    if (!platform::list_folder(resolved.c_str(), entries))
-        return Fail("cannot list " + folder);
+    if (!platform::list_folder(resolved.c_str(), entries)) {
+        const std::string why = platform::error_text(platform::last_error());
+        return Fail("cannot list " + folder + (why.empty() ? std::string() : ": " + why));
+    }
     open.push_back(real);
     for (const platform::folder_entry& entry : entries) {
         if (entry.name == "." || entry.name == "..")
@@ -243,7 +307,7 @@ bool PakWriter::AddFolderBelow(const std::string& folder, const std::string& pre
         if (!CheckDiskName(entry.name, path))
             return false;
         const std::string name = prefix.empty() ? entry.name : prefix + "\\" + entry.name;
-        if (!(entry.is_folder ? AddFolderBelow(path, name, open) : AddDiskFile(name, path)))
+        if (!(entry.is_folder ? AddFolderBelow(path, name, open) : AddDiskFile(name, path)) && !mTwinFailure)
             return false;
     }
     open.pop_back();
@@ -284,7 +348,7 @@ bool PakWriter::Emit(Sink&& sink)
         }
         const platform::file_handle in = platform::open_file(file.mPath.c_str(), kReadRegular);
         if (in == platform::invalid_file)
-            return Fail(CannotRead(file.mPath));
+            return Fail(CannotOpen(file.mPath, file.mPath));
         std::int64_t left = file.mSize;
         char buffer[1 << 16];
         bool ok = true;

@@ -23,8 +23,9 @@ public:
     // than 255 bytes, with a drive, a NUL byte, an empty or ".." component or
     // one starting with ".."; for a name of a folder (ending in "." or "/");
     // for a name that differs from one already added only in case (the
-    // archive's names ignore case); and for a second disk file under a name a
-    // different disk file already has.
+    // archive's names ignore case; the message names every spelling added);
+    // and for a second disk file under a name a different disk file already
+    // has.
     bool AddFile(const std::string& name, std::string_view bytes, PakFileTime time = {});
     // Adds a disk file; its last-write time becomes the file time. A link is
     // followed to its file. What is no regular file (a pipe, a socket, a
@@ -36,7 +37,8 @@ public:
     // Adds every file below the folder, named prefix + the path below it;
     // links are followed, but not back to a folder that holds them. A file
     // or folder whose disk name holds "\" is refused, and so is anything
-    // AddDiskFile refuses.
+    // AddDiskFile refuses; names in more than one case are refused once the
+    // whole folder is walked, each with all its spellings.
     bool AddFolder(const std::string& folder, const std::string& prefix = {});
 
     // Writes the archive (through a temporary file that replaces the target
@@ -69,6 +71,12 @@ private:
     // Whether the disk path (resolved) is a regular file or a link to one.
     bool CheckRegularFile(const std::string& resolved, const std::string& path);
     bool Add(File file);
+    // Fails for a name added in another case (key, the source of the file
+    // stored, that of the one refused); the walk of a folder goes on after
+    // it, so that its message can name every spelling.
+    bool Twin(const std::string& key, const std::string& first, const std::string& source);
+    // "a, b and c differ only in case ..." for those twins (indices in mTwins).
+    std::string TwinsMessage(const std::vector<std::size_t>& twins) const;
     // Calls sink(data, size) with the scrambled archive bytes in order.
     template <class Sink>
     bool Emit(Sink&& sink);
@@ -77,6 +85,10 @@ private:
     std::vector<File> mFiles;
     std::unordered_map<std::string, std::size_t> mIndex; // directory key to mFiles
     std::string mError;
+    std::vector<std::vector<std::string>> mTwins;            // the sources of each name added in more than one case
+    std::unordered_map<std::string, std::size_t> mTwinIndex; // directory key to mTwins
+    std::vector<std::size_t> mWalkTwins;                     // those met by the folder walk under way
+    bool mTwinFailure = false;                               // the last failure was a twin
 };
 
 } // namespace Kiln

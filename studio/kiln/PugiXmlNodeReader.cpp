@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -115,37 +117,373 @@ thread_local std::size_t nul_reference_at = no_nul_reference;
 
 constexpr const char* nul_reference_why = "a character reference to NUL, which XML does not allow";
 
-// The offset of the first "&#0;" (any count of zeros, decimal or "x"
-// hexadecimal) in text of a single-byte or UTF-8 encoding; comments, CDATA
-// sections and processing instructions hold no references.
-std::size_t find_nul_reference(std::string_view bytes) {
-  static constexpr std::pair<std::string_view, std::string_view> literal[] = {
-      {"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<?", "?>"}};
-  std::size_t at = 0;
-  while ((at = bytes.find_first_of("<&", at)) != std::string_view::npos) {
-    if (bytes[at] == '<') {
-      std::size_t next = at + 1;
-      for (const auto& [open, close] : literal) {
-        if (bytes.substr(at, open.size()) != open) continue;
-        const std::size_t end = bytes.find(close, at + open.size());
-        next = end == std::string_view::npos ? bytes.size() : end + close.size();
-        break;
-      }
-      at = next;
-      continue;
-    }
-    std::size_t i = at + 1;
-    if (i < bytes.size() && bytes[i] == '#') {
-      ++i;
-      if (i < bytes.size() && (bytes[i] == 'x' || bytes[i] == 'X')) ++i;
-      const std::size_t digits = i;
-      while (i < bytes.size() && bytes[i] == '0') ++i;
-      if (i > digits && i < bytes.size() && bytes[i] == ';') return at;
-    }
-    at = at + 1;
+// pugixml's parse with its reference decoding left to decode_references:
+// everything else (the encodings, what holds references, line ends and
+// blanks in attributes) is pugixml's own.
+constexpr unsigned int parse_raw_references = pugi::parse_default & ~pugi::parse_escapes;
+
+// Code points as pugixml writes them: up to four bytes, the first of a
+// four-byte form cut to eight bits for values past U+10FFFF.
+void append_utf8(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(static_cast<std::uint8_t>(0xF0 | (c >> 18)));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
   }
-  return no_nul_reference;
 }
+
+int digit_value(char c, bool hex) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (!hex) return -1;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The offset of the first mismatch of the word at the position, or the
+// offset past it when it is all there.
+std::size_t match_word(std::string_view text, std::size_t at, std::string_view word) {
+  for (const char c : word) {
+    if (at >= text.size() || text[at] != c) return at;
+    ++at;
+  }
+  return at;
+}
+
+// The rest of a text after its "&" reads as a reference pugixml decodes to
+// NUL: "#", a lower-case "x" and hexadecimal digits or decimal digits worth
+// 0 modulo 2^32, ";". take() gives its characters one by one, '\0' past
+// its end.
+template <class Take>
+bool reads_as_nul_reference(Take take) {
+  if (take() != '#') return false;
+  char c = take();
+  const bool hex = c == 'x';
+  if (hex) c = take();
+  std::uint32_t value = 0;
+  bool digits = false;
+  for (int digit; (digit = digit_value(c, hex)) >= 0; c = take()) {
+    value = value * (hex ? 16u : 10u) + static_cast<std::uint32_t>(digit);
+    digits = true;
+  }
+  return digits && c == ';' && value == 0;
+}
+
+// The code units pugixml reads a file in, as its detection of the encoding
+// finds them: single bytes (UTF-8 and Latin-1, whose characters below 0x80
+// are the bytes), or UTF-16 or UTF-32 units.
+enum class UnitForm { bytes, utf16_le, utf16_be, utf32_le, utf32_be };
+
+UnitForm unit_form(std::string_view bytes) {
+  if (bytes.size() < 4) return UnitForm::bytes;
+  const auto at = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  const unsigned char d0 = at(0), d1 = at(1), d2 = at(2), d3 = at(3);
+  if (d0 == 0 && d1 == 0 && d2 == 0xFE && d3 == 0xFF) return UnitForm::utf32_be;
+  if (d0 == 0xFF && d1 == 0xFE && d2 == 0 && d3 == 0) return UnitForm::utf32_le;
+  if (d0 == 0xFE && d1 == 0xFF) return UnitForm::utf16_be;
+  if (d0 == 0xFF && d1 == 0xFE) return UnitForm::utf16_le;
+  if (d0 == 0 && d1 == 0 && d2 == 0 && d3 == '<') return UnitForm::utf32_be;
+  if (d0 == '<' && d1 == 0 && d2 == 0 && d3 == 0) return UnitForm::utf32_le;
+  if (d0 == 0 && d1 == '<') return UnitForm::utf16_be;
+  if (d0 == '<' && d1 == 0) return UnitForm::utf16_le;
+  return UnitForm::bytes;
+}
+
+bool is_read_in(UnitForm form, pugi::xml_encoding encoding) {
+  switch (form) {
+    case UnitForm::bytes:
+      return encoding == pugi::encoding_utf8 || encoding == pugi::encoding_latin1;
+    case UnitForm::utf16_le:
+      return encoding == pugi::encoding_utf16_le;
+    case UnitForm::utf16_be:
+      return encoding == pugi::encoding_utf16_be;
+    case UnitForm::utf32_le:
+      return encoding == pugi::encoding_utf32_le;
+    case UnitForm::utf32_be:
+      return encoding == pugi::encoding_utf32_be;
+  }
+  return false;
+}
+
+// Where texts that read as a character reference to NUL stand in the bytes
+// (anywhere: in a comment or a DOCTYPE too), the first few of them.
+struct NulReferenceTexts {
+  static constexpr std::size_t kept = 8;
+  std::size_t at[kept] = {};
+  std::size_t count = 0;  // past `kept`: more than are kept
+};
+
+NulReferenceTexts find_nul_reference_texts(std::string_view bytes) {
+  NulReferenceTexts texts;
+  const char* const start = bytes.data();
+  const char* const end = start + bytes.size();
+  // Found by their "#", which is rarer than "&" in content.
+  for (const char* at = start + 1;
+       texts.count <= NulReferenceTexts::kept && at < end &&
+       (at = static_cast<const char*>(std::memchr(at, '#', static_cast<std::size_t>(end - at))));
+       ++at) {
+    if (at[-1] != '&') continue;
+    const char* next = at;
+    if (!reads_as_nul_reference([&next, end] { return next < end ? *next++ : '\0'; })) continue;
+    if (texts.count < NulReferenceTexts::kept) {
+      texts.at[texts.count] = static_cast<std::size_t>(at - 1 - start);
+    }
+    ++texts.count;
+  }
+  return texts;
+}
+
+enum class Decoded { no, yes, unknown };
+
+// Whether pugixml decoded the reference whose "&" stands at offset `at` of
+// the UTF-8 bytes it parsed into the document: whether it lies in an
+// attribute's value or in a text. From the document down, the last node
+// starting before it at each level is the one that may hold it; a value
+// ends at its closing quote, a text at the next "<".
+Decoded decoded_at(const pugi::xml_document& document, std::string_view bytes, std::size_t at) {
+  // Where a node starts in the parsed text (an element's name, a text's
+  // value), past the end when pugixml cannot tell.
+  const auto start = [](pugi::xml_node node) {
+    return static_cast<std::size_t>(node.offset_debug());
+  };
+  pugi::xml_node parent = document;
+  for (;;) {
+    // The last child starting at or before it, looked for from the end
+    // nearer to it.
+    const pugi::xml_node first = parent.first_child();
+    if (first && first.offset_debug() < 0) return Decoded::unknown;
+    if (!first || start(first) > at) return Decoded::no;
+    pugi::xml_node holder = parent.last_child();
+    const std::size_t last_start = start(holder);
+    if (last_start > at && at - start(first) < last_start - at) {
+      holder = first;
+      for (pugi::xml_node child = first.next_sibling(); child && start(child) <= at;
+           child = child.next_sibling()) {
+        holder = child;
+      }
+    } else {
+      while (start(holder) > at) holder = holder.previous_sibling();
+    }
+    const std::size_t offset = start(holder);
+    if (holder.type() == pugi::node_pcdata) {
+      return at < bytes.find('<', offset) ? Decoded::yes : Decoded::no;
+    }
+    if (holder.type() != pugi::node_element) return Decoded::no;
+    // Its attributes' values lie after its name in the parsed text.
+    const char* const name = holder.name();
+    for (pugi::xml_attribute attribute = holder.first_attribute(); attribute;
+         attribute = attribute.next_attribute()) {
+      const std::size_t value = offset + static_cast<std::size_t>(attribute.value() - name);
+      if (value > at) break;
+      if (value == 0 || value > bytes.size()) return Decoded::unknown;
+      const char quote = bytes[value - 1];
+      if (quote != '"' && quote != '\'') return Decoded::unknown;
+      if (at < bytes.find(quote, value)) return Decoded::yes;
+    }
+    parent = holder;
+  }
+}
+
+// The same over code units of `width` bytes. Units the conversion may drop
+// or that end its text (0, surrogates, past U+10FFFF) are passed over; units
+// from 0x80 on become characters that are no part of a reference.
+bool units_may_hold_nul_reference(std::string_view bytes, std::size_t width, bool big_endian) {
+  const std::size_t count = bytes.size() / width;
+  const auto unit = [&](std::size_t i) {
+    std::uint32_t value = 0;
+    for (std::size_t k = 0; k < width; ++k) {
+      const std::size_t byte = i * width + (big_endian ? k : width - 1 - k);
+      value = value << 8 | static_cast<unsigned char>(bytes[byte]);
+    }
+    return value;
+  };
+  const auto passed_over = [](std::uint32_t value) {
+    return value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF;
+  };
+  // An "&" unit holds the byte 0x26 where its value's low byte stands.
+  const std::size_t low = big_endian ? width - 1 : 0;
+  const char* const start = bytes.data();
+  const char* const end = start + count * width;
+  for (const char* at = start;
+       (at = static_cast<const char*>(std::memchr(at, '&', static_cast<std::size_t>(end - at))));
+       ++at) {
+    const auto place = static_cast<std::size_t>(at - start);
+    if (place % width != low || unit(place / width) != '&') continue;
+    std::size_t next = place / width + 1;
+    const auto take = [&]() -> char {
+      while (next < count && passed_over(unit(next))) ++next;
+      if (next >= count) return '\0';
+      const std::uint32_t value = unit(next++);
+      return value < 0x80 ? static_cast<char>(value) : '\x80';
+    };
+    if (reads_as_nul_reference(take)) return true;
+  }
+  return false;
+}
+
+// Whether the bytes, read in those code units, hold a text that reads as a
+// character reference pugixml decodes to NUL.
+bool may_hold_nul_reference(std::string_view bytes, UnitForm form) {
+  switch (form) {
+    case UnitForm::bytes:
+      return find_nul_reference_texts(bytes).count > 0;
+    case UnitForm::utf16_le:
+    case UnitForm::utf16_be:
+      return units_may_hold_nul_reference(bytes, 2, form == UnitForm::utf16_be);
+    case UnitForm::utf32_le:
+    case UnitForm::utf32_be:
+      return units_may_hold_nul_reference(bytes, 4, form == UnitForm::utf32_be);
+  }
+  return true;
+}
+
+class ReferenceDecoder {
+ public:
+  ReferenceDecoder(std::string_view bytes, pugi::xml_encoding encoding)
+      : bytes_(bytes), raw_offsets_(encoding == pugi::encoding_utf8) {}
+
+  // Decodes the references of every value that holds one, as pugixml
+  // would have. The offset of the first reference to NUL goes to nul_at.
+  void decode_all(pugi::xml_node top, std::size_t& nul_at) {
+    pugi::xml_node node = top.first_child();
+    while (node) {
+      if (node.type() == pugi::node_pcdata) {
+        decode(node, node, node.value(), nul_at);
+      } else if (node.type() == pugi::node_element) {
+        for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
+             attribute = attribute.next_attribute()) {
+          decode(attribute, node, attribute.value(), nul_at);
+        }
+      }
+      if (node.first_child()) {
+        node = node.first_child();
+        continue;
+      }
+      while (node != top && !node.next_sibling()) node = node.parent();
+      if (node == top) break;
+      node = node.next_sibling();
+    }
+  }
+
+ private:
+  // The value of a text node or of an attribute of an element node.
+  template <class Holder>
+  void decode(Holder holder, pugi::xml_node node, const char* value, std::size_t& nul_at) {
+    if (!std::strchr(value, '&')) return;
+    const std::string_view raw(value);
+    std::size_t nul = no_nul_reference;
+    decoded_.clear();
+    decode_references(raw, decoded_, nul);
+    if (nul != no_nul_reference && nul_at == no_nul_reference) {
+      nul_at = locate(offset_in_text(node, value), raw, nul);
+    }
+    holder.set_value(decoded_.data(), decoded_.size());
+  }
+
+  // Where the value starts in the text pugixml parsed (the name of an
+  // element and its attributes' values lie in it in place), or
+  // no_nul_reference when pugixml has no offset for the node.
+  static std::size_t offset_in_text(pugi::xml_node node, const char* value) {
+    const ptrdiff_t offset = node.offset_debug();
+    if (offset < 0) return no_nul_reference;
+    const char* start = node.type() == pugi::node_pcdata ? node.value() : node.name();
+    return static_cast<std::size_t>(offset + (value - start));
+  }
+
+  // The offset of the reference at index `at` of the value in the file: in
+  // UTF-8 the value's "&"s stand where pugixml found them; line ends it
+  // joined before them moved the rest.
+  std::size_t locate(std::size_t value_offset, std::string_view raw, std::size_t at) const {
+    if (value_offset == no_nul_reference) return at;
+    if (!raw_offsets_ || value_offset > bytes_.size()) return value_offset + at;
+    std::size_t before = static_cast<std::size_t>(std::count(raw.begin(), raw.begin() + at, '&'));
+    for (std::size_t i = value_offset; i < bytes_.size(); ++i) {
+      if (bytes_[i] != '&') continue;
+      if (before == 0) return i;
+      --before;
+    }
+    return value_offset + at;
+  }
+
+  std::string_view bytes_;
+  bool raw_offsets_;
+  std::string decoded_;
+};
+
+}  // namespace
+
+void decode_references(std::string_view raw, std::string& out, std::size_t& nul_at) {
+  std::size_t at = 0;
+  while (at < raw.size()) {
+    const std::size_t amp = raw.find('&', at);
+    if (amp == std::string_view::npos) break;
+    out.append(raw.substr(at, amp - at));
+    // Where decoding resumes when the text is no reference: the first
+    // character that does not fit, which may start the next one.
+    std::size_t stop = amp + 1;
+    const char next = stop < raw.size() ? raw[stop] : '\0';
+    const auto entity = [&](std::size_t from, std::string_view rest, char text) {
+      stop = match_word(raw, from, rest);
+      if (stop != from + rest.size()) return false;
+      out += text;
+      return true;
+    };
+    bool done = false;
+    if (next == '#') {
+      // "&#x" in lower case alone is hexadecimal; the value wraps at 2^32.
+      const bool hex = amp + 2 < raw.size() && raw[amp + 2] == 'x';
+      std::size_t i = amp + (hex ? 3 : 2);
+      if (i < raw.size() && raw[i] != ';') {
+        std::uint32_t value = 0;
+        for (; i < raw.size(); ++i) {
+          const int digit = digit_value(raw[i], hex);
+          if (digit < 0) break;
+          value = value * (hex ? 16u : 10u) + static_cast<std::uint32_t>(digit);
+        }
+        if (i < raw.size() && raw[i] == ';') {
+          if (value == 0 && nul_at == static_cast<std::size_t>(-1)) nul_at = amp;
+          append_utf8(out, value);
+          stop = i + 1;
+          done = true;
+        } else {
+          stop = i;
+        }
+      } else {
+        stop = i;
+      }
+    } else if (next == 'a') {
+      const std::size_t i = amp + 2;
+      if (i < raw.size() && raw[i] == 'm') {
+        done = entity(i + 1, "p;", '&');
+      } else if (i < raw.size() && raw[i] == 'p') {
+        done = entity(i + 1, "os;", '\'');
+      } else {
+        stop = i;
+      }
+    } else if (next == 'g') {
+      done = entity(amp + 2, "t;", '>');
+    } else if (next == 'l') {
+      done = entity(amp + 2, "t;", '<');
+    } else if (next == 'q') {
+      done = entity(amp + 2, "uot;", '"');
+    }
+    if (!done) out.append(raw.substr(amp, stop - amp));
+    at = stop;
+  }
+  if (at < raw.size()) out.append(raw.substr(at));
+}
+
+namespace {
 
 bool is_nul_reference_failure(const pugi::xml_parse_result& result) {
   return result.status == pugi::status_bad_pcdata && result.offset >= 0 &&
@@ -154,6 +492,15 @@ bool is_nul_reference_failure(const pugi::xml_parse_result& result) {
 
 std::string failure_description(const pugi::xml_parse_result& result) {
   return is_nul_reference_failure(result) ? nul_reference_why : result.description();
+}
+
+pugi::xml_parse_result refused_for_nul(pugi::xml_document& document, pugi::xml_parse_result result,
+                                       std::size_t at) {
+  document.reset();
+  nul_reference_at = at;
+  result.status = pugi::status_bad_pcdata;
+  result.offset = static_cast<std::ptrdiff_t>(at);
+  return result;
 }
 
 }  // namespace
@@ -175,14 +522,44 @@ pugi::xml_parse_result read_xml_file(const std::string& path, pugi::xml_document
     result.status = pugi::status_io_error;
     return result;
   }
-  nul_reference_at = find_nul_reference(bytes);
-  if (nul_reference_at != no_nul_reference) {
-    document.reset();
-    result.status = pugi::status_bad_pcdata;
-    result.offset = static_cast<std::ptrdiff_t>(nul_reference_at);
-    return result;
+  return parse_xml_bytes(bytes, document);
+}
+
+pugi::xml_parse_result parse_xml_bytes(std::string_view bytes, pugi::xml_document& document) {
+  nul_reference_at = no_nul_reference;
+  // The parse is pugixml's own. Without a text that could be a reference
+  // to NUL in the code units pugixml read, that is all; in UTF-8, where
+  // each such text stands decides.
+  const UnitForm form = unit_form(bytes);
+  NulReferenceTexts texts;
+  if (form == UnitForm::bytes) {
+    texts = find_nul_reference_texts(bytes);
+  } else if (may_hold_nul_reference(bytes, form)) {
+    texts.count = NulReferenceTexts::kept + 1;
   }
-  return document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+  if (texts.count <= NulReferenceTexts::kept) {
+    const pugi::xml_parse_result plain =
+        document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_auto);
+    if (texts.count == 0 && is_read_in(form, plain.encoding)) return plain;
+    if (plain.encoding == pugi::encoding_utf8 && form == UnitForm::bytes) {
+      if (!plain) return plain;
+      bool known = true;
+      for (std::size_t i = 0; i < texts.count && known; ++i) {
+        const Decoded decoded = decoded_at(document, bytes, texts.at[i]);
+        if (decoded == Decoded::yes) return refused_for_nul(document, plain, texts.at[i]);
+        known = decoded == Decoded::no;
+      }
+      if (known) return plain;
+    }
+  }
+  // Elsewhere (converted text, many such texts) pugixml parses with its
+  // reference decoding off and the values are decoded here.
+  pugi::xml_parse_result result =
+      document.load_buffer(bytes.data(), bytes.size(), parse_raw_references, pugi::encoding_auto);
+  std::size_t nul_at = no_nul_reference;
+  ReferenceDecoder(bytes, result.encoding).decode_all(document, nul_at);
+  if (nul_at == no_nul_reference || result.status != pugi::status_ok) return result;
+  return refused_for_nul(document, result, nul_at);
 }
 
 std::string xml_failure_reason(const pugi::xml_parse_result& result) {

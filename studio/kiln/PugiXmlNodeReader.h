@@ -7,7 +7,9 @@
 
 #include <pugixml.hpp>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace talvo::kiln::xml {
 
@@ -41,6 +43,12 @@ class PugiXmlNodeReader : public pugi::xml_document {
 // the archives nor the disk have it, status_io_error when it exists but
 // cannot be opened.
 pugi::xml_parse_result read_xml_file(const std::string& path, pugi::xml_document& document);
+// Parses the bytes as pugixml does by default, in whatever encoding it
+// detects, except that a character reference pugixml would decode to NUL
+// (cutting its value there) makes them not parse: status_bad_pcdata at the
+// reference's offset (in the bytes of a UTF-8 file, in the text pugixml
+// converts others to).
+pugi::xml_parse_result parse_xml_bytes(std::string_view bytes, pugi::xml_document& document);
 // Why a file read so did not give a document, for a player's box: "it is
 // missing", "it cannot be read" or "it does not parse: at byte N: ...".
 std::string xml_failure_reason(const pugi::xml_parse_result& result);
@@ -48,6 +56,13 @@ std::string xml_failure_reason(const pugi::xml_parse_result& result);
 // names the file with that reason when it is missing, cannot be read or
 // does not parse.
 void require_xml_file(const std::string& path);
+
+// Appends the text of a value with its references decoded as pugixml
+// decodes them: "&lt;", "&gt;", "&amp;", "&apos;", "&quot;", "&#N;" and
+// "&#xN;" (N taken modulo 2^32, written in UTF-8 as pugixml writes it);
+// anything else is kept as it stands. The offset of the first reference
+// to NUL goes to nul_at when that is still static_cast<size_t>(-1).
+void decode_references(std::string_view raw, std::string& out, std::size_t& nul_at);
 
 // The first element at the path from the document node; empty when missing.
 pugi::xml_node find_element(const PugiXmlNodeReader& reader, const std::string& path);

@@ -7,8 +7,9 @@
 // stored under its own name. KEY is the archive key (decimal or 0x..). Names
 // the archive cannot hold (twins that differ only in case, names holding
 // "\", which separates folders in an archive) and what is no regular file or
-// folder (a pipe, a socket, a device, a link to one or to nothing) or cannot
-// be read end it with status 1; it never waits on such a file.
+// folder (a pipe, a socket, a device, a link to one, to nothing or in a loop)
+// or cannot be read end it with status 1, the message saying what each is;
+// it never waits on such a file.
 
 #include <charconv>
 #include <cstdio>

@@ -170,6 +170,13 @@ TEST_F(PakArchiveTest, TwinRecordsAreNamedOnceInTheLogWhenMounted)
     }
     {
         RawPak raw;
+        raw.Add("a.xml", "1").Add("A.xml", "2").Add("a.XML", "3");
+        testsupport::ErrorLogCapture log(talvo::log_warning);
+        ASSERT_TRUE(mPak.MountArchive(WriteArchive("three.pak", raw.Bytes())));
+        EXPECT_NE(log.Text().find("\"a.xml\" 3 times (also as \"A.xml\", \"a.XML\")\n"), std::string::npos) << log.Text();
+    }
+    {
+        RawPak raw;
         for (const char* name : {"abc", "abC", "aBc", "aBC", "Abc", "abc"})
             raw.Add(name, name);
         testsupport::ErrorLogCapture log(talvo::log_warning);
@@ -484,6 +491,34 @@ TEST_F(PakArchiveTest, WriterRefusesAFolderItCannotStoreWhole)
     EXPECT_NE(twins.GetError().find("docs/README and "), std::string::npos) << twins.GetError();
     EXPECT_NE(twins.GetError().find("docs/readme differ only in case"), std::string::npos) << twins.GetError();
 
+    // Every spelling of a name is named, however many the folder holds.
+    mTemp.Write("three/docs/README", "1");
+    mTemp.Write("three/docs/ReadMe", "2");
+    mTemp.Write("three/docs/readme", "3");
+    mTemp.Write("three/docs/other", "4");
+    Kiln::PakWriter three;
+    EXPECT_FALSE(three.AddFolder(mTemp.Path("three")));
+    EXPECT_EQ(three.GetError(), mTemp.Path("three/docs/README") + ", " + mTemp.Path("three/docs/ReadMe") + " and " +
+                                    mTemp.Path("three/docs/readme") +
+                                    " differ only in case: an archive's names ignore case, so it can hold only one "
+                                    "of them");
+    mTemp.Write("more/A/x", "1");
+    mTemp.Write("more/a/X", "2");
+    mTemp.Write("more/a/y", "3");
+    mTemp.Write("more/b", "4");
+    mTemp.Write("more/B", "5");
+    Kiln::PakWriter more;
+    EXPECT_FALSE(more.AddFolder(mTemp.Path("more")));
+    EXPECT_EQ(more.GetError(), mTemp.Path("more/A/x") + " and " + mTemp.Path("more/a/X") + " differ only in case, as do " +
+                                   mTemp.Path("more/B") + " and " + mTemp.Path("more/b") +
+                                   ": an archive's names ignore case, so it can hold only one of each");
+    Kiln::PakWriter given;
+    ASSERT_TRUE(given.AddFile("a.xml", "1"));
+    EXPECT_FALSE(given.AddFile("A.xml", "2"));
+    EXPECT_FALSE(given.AddFile("a.XML", "3"));
+    EXPECT_EQ(given.GetError(),
+              "a.xml, A.xml and a.XML differ only in case: an archive's names ignore case, so it can hold only one of them");
+
     // "\\" in a disk name: the file is there, but the archive would read
     // the name as a folder and a file.
     mTemp.Write("slash/a\\b.txt", "x");
@@ -538,6 +573,13 @@ TEST_F(PakArchiveTest, WriterRefusesWhatIsNoFileOrFolderWithoutWaiting)
         {"a link to nothing",
          [&](const std::string& at) { return ::symlink(mTemp.Path("elsewhere/none").c_str(), at.c_str()) == 0; },
          ": it is a link to nothing"},
+        {"a link to itself", [](const std::string& at) { return ::symlink(at.c_str(), at.c_str()) == 0; },
+         ": it is a link that loops"},
+        {"a link in a loop of two",
+         [](const std::string& at) {
+             return ::symlink((at + "2").c_str(), at.c_str()) == 0 && ::symlink(at.c_str(), (at + "2").c_str()) == 0;
+         },
+         ": it is a link that loops"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -559,6 +601,19 @@ TEST_F(PakArchiveTest, WriterRefusesWhatIsNoFileOrFolderWithoutWaiting)
         EXPECT_EQ(writer.GetError(), "cannot read " + mTemp.Path("unreadable/bad") + ": Permission denied");
     }
 
+    // A file made a pipe after it was added is named as one when the
+    // archive is written.
+    mTemp.Write("turned/a.txt", "a");
+    Kiln::PakWriter turned;
+    ASSERT_TRUE(turned.AddFolder(mTemp.Path("turned"))) << turned.GetError();
+    ASSERT_EQ(::unlink(mTemp.Path("turned/a.txt").c_str()), 0);
+    paktest::HeldPipe pipe(mTemp.Path("turned/a.txt"));
+    ASSERT_TRUE(pipe.Ready());
+    std::string built;
+    EXPECT_FALSE(turned.Build(built));
+    EXPECT_EQ(turned.GetError(),
+              "cannot store " + mTemp.Path("turned/a.txt") + ": it is a named pipe, not a file or a folder");
+
     // A link back to a folder that holds it would lead round for ever.
     mTemp.Write("loop/sub/a.txt", "a");
     ASSERT_EQ(::symlink("..", mTemp.Path("loop/sub/up").c_str()), 0);
@@ -578,6 +633,20 @@ TEST_F(PakArchiveTest, WriterRefusesWhatIsNoFileOrFolderWithoutWaiting)
     EXPECT_EQ(ReadFile(mPak, "file.txt"), "linked file");
     EXPECT_EQ(ReadFile(mPak, "folder/in.txt"), "linked folder");
     EXPECT_EQ(ReadFile(mPak, "plain.txt"), "plain");
+}
+
+// A folder that cannot be listed is named with the system's reason: here one
+// whose path is longer than the system takes, which its folder's listing
+// still shows as a folder.
+TEST_F(PakArchiveTest, WriterSaysWhyAFolderCannotBeListed)
+{
+    const paktest::DeepFolder deep(mTemp.Path("deep"));
+    ASSERT_TRUE(deep.Ready());
+    Kiln::PakWriter writer;
+    EXPECT_FALSE(writer.AddFolder(mTemp.Path("deep")));
+    const std::string& error = writer.GetError();
+    EXPECT_TRUE(error.starts_with("cannot list " + mTemp.Path("deep") + "/" + deep.Part() + "/")) << error;
+    EXPECT_TRUE(error.ends_with("/" + deep.Part() + ": File name too long")) << error;
 }
 
 TEST_F(PakArchiveTest, WriterPacksAFolderWithFileTimes)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -58,6 +59,13 @@ TEST(Pakpack, RefusesWhatTheArchiveCannotHold)
     paktest::HeldPipe pipeInFolder(temp.Path("piped/pipe"));
     paktest::HeldPipe pipeGiven(temp.Path("given/pipe"));
     ASSERT_TRUE(pipeInFolder.Ready() && pipeGiven.Ready());
+    temp.Write("three/README", "1");
+    temp.Write("three/ReadMe", "2");
+    temp.Write("three/readme", "3");
+    std::filesystem::create_directories(temp.Path("looped"));
+    ASSERT_EQ(::symlink(temp.Path("looped/loop").c_str(), temp.Path("looped/loop").c_str()), 0);
+    const paktest::DeepFolder deep(temp.Path("deep"));
+    ASSERT_TRUE(deep.Ready());
     const struct {
         const char* what;
         std::vector<std::string> sources;
@@ -75,6 +83,17 @@ TEST(Pakpack, RefusesWhatTheArchiveCannotHold)
         {"a named pipe given",
          {temp.Path("given/pipe")},
          "pakpack: cannot store " + temp.Path("given/pipe") + ": it is a named pipe, not a file or a folder\n"},
+        {"one name in three cases",
+         {temp.Path("three")},
+         "pakpack: " + temp.Path("three/README") + ", " + temp.Path("three/ReadMe") + " and " + temp.Path("three/readme") +
+             " differ only in case"},
+        {"a link that loops in the folder",
+         {temp.Path("looped")},
+         "pakpack: cannot store " + temp.Path("looped/loop") + ": it is a link that loops\n"},
+        {"a link that loops given",
+         {temp.Path("looped/loop")},
+         "pakpack: cannot store " + temp.Path("looped/loop") + ": it is a link that loops\n"},
+        {"a folder that cannot be listed", {temp.Path("deep")}, "/" + deep.Part() + ": File name too long\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

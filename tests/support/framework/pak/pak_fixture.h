@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -190,6 +191,49 @@ public:
 
 private:
     int mSocket = -1;
+    bool mReady = false;
+};
+
+// A chain of folders below a new folder at the path, deeper than the
+// system takes a path (PATH_MAX), made and taken down each through its
+// parent; a folder walk meets a folder it cannot open by its path.
+class DeepFolder {
+public:
+    explicit DeepFolder(const std::string& path) : mPart(200, 'd')
+    {
+        if (::mkdir(path.c_str(), 0700) != 0)
+            return;
+        mFolders.push_back(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        for (std::size_t length = path.size(); length <= PATH_MAX; length += mPart.size() + 1) {
+            if (mFolders.back() < 0 || ::mkdirat(mFolders.back(), mPart.c_str(), 0700) != 0)
+                return;
+            mFolders.push_back(::openat(mFolders.back(), mPart.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        }
+        mReady = mFolders.back() >= 0;
+    }
+    ~DeepFolder()
+    {
+        if (!mFolders.empty() && mFolders.back() >= 0)
+            ::close(mFolders.back());
+        if (!mFolders.empty())
+            mFolders.pop_back();
+        for (; !mFolders.empty(); mFolders.pop_back()) {
+            if (mFolders.back() < 0)
+                continue;
+            ::unlinkat(mFolders.back(), mPart.c_str(), AT_REMOVEDIR);
+            ::close(mFolders.back());
+        }
+    }
+    DeepFolder(const DeepFolder&) = delete;
+    DeepFolder& operator=(const DeepFolder&) = delete;
+
+    bool Ready() const { return mReady; }
+    // The name of each folder of the chain.
+    const std::string& Part() const { return mPart; }
+
+private:
+    std::string mPart;
+    std::vector<int> mFolders; // the chain from the top, open
     bool mReady = false;
 };
 
