@@ -121,8 +121,7 @@ TEST_F(LeftOutFiles, ANameFromContentThatHoldsAControlOrLeadsOutsideIsRefusedOnc
        "data/mini_games/lock/open_lock"},
       {"a/../../x", "data/objects/studio", "", "data/objects/x"},
       {"../../mini_games/lock/open_lock", "data", outside, ""},
-      {"sounds/../../hall/sounds/hum", "data/objects/garden", "",
-       "data/objects/hall/sounds/hum"},
+      {"sounds/../../hall/sounds/hum", "data/objects/garden", "", "data/objects/hall/sounds/hum"},
       {"sounds/h\x01um", "data/objects/garden", "it holds a control character", ""},
   };
   for (const Case& c : cases) {
