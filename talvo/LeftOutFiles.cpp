@@ -1,5 +1,6 @@
 #include "talvo/LeftOutFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -144,11 +145,18 @@ std::string ContentName::reason() const {
       return "it holds a control character";
     case ContentNameFault::outside:
       return "it leads outside the game's folders";
+    case ContentNameFault::not_one_name:
+      return "it is not a single name";
+    case ContentNameFault::step_up:
+      return "it steps up a folder";
+    case ContentNameFault::colon:
+      return "it holds a colon";
   }
   return {};
 }
 
-ContentName resolve_content_name(std::string_view name, std::string_view folder) {
+ContentName resolve_content_name(std::string_view name, std::string_view folder,
+                                 ContentNameRules rules) {
   ContentName resolved;
   const auto refused = [&](ContentNameFault fault) {
     resolved.fault = fault;
@@ -187,6 +195,16 @@ ContentName resolve_content_name(std::string_view name, std::string_view folder)
     }
   });
   if (outside) return refused(ContentNameFault::outside);
+  if (rules.one_name && (name.empty() || is_dot_step(name) ||
+                         std::any_of(name.begin(), name.end(), is_name_separator)))
+    return refused(ContentNameFault::not_one_name);
+  if (rules.no_step_up) {
+    bool up = false;
+    for_each_name(name, [&](std::string_view part) { up = up || part == ".."; });
+    if (up) return refused(ContentNameFault::step_up);
+  }
+  if (rules.no_colon && name.find(':') != std::string_view::npos)
+    return refused(ContentNameFault::colon);
 
   if (!steps) {
     resolved.path.assign(folder);
@@ -208,8 +226,8 @@ std::string content_name_fault(std::string_view name, std::string_view folder) {
 
 std::optional<std::string> resolve_content_name(LogChannel& channel, std::string_view kind,
                                                 std::string_view path, std::string_view name,
-                                                std::string_view folder) {
-  ContentName resolved = resolve_content_name(name, folder);
+                                                std::string_view folder, ContentNameRules rules) {
+  ContentName resolved = resolve_content_name(name, folder, rules);
   if (resolved) return std::move(resolved.path);
   {
     Named& state = named();

@@ -38,8 +38,20 @@ bool report_left_out_file(LogChannel& channel, std::string_view kind, std::strin
                           FileSense sense, bool missing, std::string_view read_as,
                           std::string_view owner = {});
 
-// What makes a name read from content name nothing.
-enum class ContentNameFault { none, nul, control, outside };
+// What makes a name read from content name nothing: the one check's
+// faults, then those of the rules a caller adds.
+enum class ContentNameFault { none, nul, control, outside, not_one_name, step_up, colon };
+
+// Rules some callers add to the one check, where a name becomes more than a
+// path to look up (a scene's name, a file the program writes).
+struct ContentNameRules {
+  // One name: no separator, and not empty, "." or "..".
+  bool one_name = false;
+  // No ".." step, even one that stays inside.
+  bool no_step_up = false;
+  // No ":" anywhere (a drive or a stream where the file is written).
+  bool no_colon = false;
+};
 
 // A name read from content as it is looked up from its folder (a path from
 // the game's folder): "/" and "\" both separate, "." and empty names stay
@@ -59,8 +71,10 @@ struct ContentName {
 // The one check of names read from content: a name that holds a NUL or
 // another control character, or leads outside the game's folders (an
 // absolute path, a drive such as "C:", or ".." past the top) names nothing;
-// any other gives the path it names from folder.
-ContentName resolve_content_name(std::string_view name, std::string_view folder = {});
+// any other gives the path it names from folder, unless it breaks one of
+// the rules.
+ContentName resolve_content_name(std::string_view name, std::string_view folder = {},
+                                 ContentNameRules rules = {});
 
 // Why the name names nothing from folder, or empty when it may be looked
 // up: resolve_content_name's reason.
@@ -75,7 +89,8 @@ std::string shown_content_name(std::string_view name);
 // with control characters shown as \xNN, and there is no path.
 std::optional<std::string> resolve_content_name(LogChannel& channel, std::string_view kind,
                                                 std::string_view path, std::string_view name,
-                                                std::string_view folder = {});
+                                                std::string_view folder = {},
+                                                ContentNameRules rules = {});
 
 // The same when only the refusal matters: true when the name is refused.
 bool refuse_content_name(LogChannel& channel, std::string_view kind, std::string_view path,

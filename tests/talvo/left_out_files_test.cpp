@@ -154,4 +154,43 @@ TEST_F(LeftOutFiles, ANameFromContentThatHoldsAControlOrLeadsOutsideIsRefusedOnc
             std::string::npos);
 }
 
+// Rules a caller adds for names that become more than a path to look up:
+// the one check comes first, then each rule.
+TEST_F(LeftOutFiles, RulesOfTheCallerComeOnTopOfTheOneCheck) {
+  using Fault = talvo::ContentNameFault;
+  const talvo::ContentNameRules one_name{.one_name = true};
+  const talvo::ContentNameRules written{.no_step_up = true, .no_colon = true};
+  struct Case {
+    std::string name;
+    const char* folder;
+    talvo::ContentNameRules rules;
+    Fault fault;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"garden", "data/objects", one_name, Fault::none, ""},
+      {"hall..2", "data/objects", one_name, Fault::none, ""},
+      {"garden/shed", "data/objects", one_name, Fault::not_one_name, "it is not a single name"},
+      {"garden\\shed", "data/objects", one_name, Fault::not_one_name, "it is not a single name"},
+      {"", "data/objects", one_name, Fault::not_one_name, "it is not a single name"},
+      {".", "data/objects", one_name, Fault::not_one_name, "it is not a single name"},
+      {"..", "data/objects", one_name, Fault::not_one_name, "it is not a single name"},
+      {"..", "", one_name, Fault::outside, "it leads outside the game's folders"},
+      {"gar\x01"
+       "den",
+       "data/objects", one_name, Fault::control, "it holds a control character"},
+      {"data/sounds/x.wav", "", written, Fault::none, ""},
+      {"data/../x.wav", "", written, Fault::step_up, "it steps up a folder"},
+      {"data/sounds/a:b.wav", "", written, Fault::colon, "it holds a colon"},
+      {"../x.wav", "", written, Fault::outside, "it leads outside the game's folders"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const talvo::ContentName resolved = talvo::resolve_content_name(c.name, c.folder, c.rules);
+    EXPECT_EQ(resolved.fault, c.fault);
+    EXPECT_EQ(resolved.reason(), c.reason);
+    EXPECT_EQ(resolved.path.empty(), c.fault != Fault::none);
+  }
+}
+
 }  // namespace left_out_files_test
