@@ -215,6 +215,15 @@ std::string safe_path_component(const std::string& name)
     return out;
 }
 
+std::string path_below(const std::string& path, const std::string& folder)
+{
+    if (folder.empty())
+        return path;
+    if (path.size() <= folder.size() + 1 || path.compare(0, folder.size(), folder) != 0 || path[folder.size()] != '/')
+        return {};
+    return path.substr(folder.size() + 1);
+}
+
 talvo::ContentName check_scene_name(const std::string& name)
 {
     return talvo::resolve_content_name(name, data_objects_folder(), {.one_name = true});

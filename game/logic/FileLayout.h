@@ -62,6 +62,10 @@ std::string scene_mini_games_folder(const std::string& scene); // {folder}/mini_
 // no control character.
 talvo::ContentName check_scene_name(const std::string& name);
 
+// The rest of the path below the folder ("a/b" of "data/objects/hall/a/b"
+// below "data/objects/hall"); empty for a path that does not lie below it.
+std::string path_below(const std::string& path, const std::string& folder);
+
 // A name from the content as one part of a path: "/", "\" and ":" become
 // "_", and "", "." and ".." become "_".
 std::string safe_path_component(const std::string& name);

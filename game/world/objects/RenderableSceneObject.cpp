@@ -328,9 +328,8 @@ std::optional<std::string> RenderableSceneObject::picture_resource_id(const std:
     if (!path)
         return std::nullopt;
     // The scene's resources are named from its folder.
-    if (path->size() > folder.size() && path->compare(0, folder.size(), folder) == 0 && (*path)[folder.size()] == '/')
-        return path->substr(folder.size() + 1);
-    return name;
+    std::string below = path_below(*path, folder);
+    return below.empty() ? name : below;
 }
 
 void RenderableSceneObject::report_missing_picture(const std::string& id) const
@@ -345,20 +344,21 @@ void RenderableSceneObject::report_missing_picture(const std::string& id) const
         return;
     const std::string& path = resolved.path;
     const std::string object = "the scene object \"" + name_ + "\" of the scene \"" + owner->name() + "\"";
-    const bool in_folder = path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
-    if (!in_folder) {
+    if (path_below(path, folder).empty()) {
         // The scene's resources are its folder's files and what its resource
         // lists name: a file elsewhere is none of them.
         const char* kind = nullptr;
-        std::string file = path;
-        if (!ImageLib::FindImageFiles(path, false).mImagePath.empty()) {
+        std::string file = ImageLib::FindImageFiles(path, false).mImagePath;
+        talvo::FileSense sense = talvo::FileSense::seen;
+        if (!file.empty()) {
             kind = "picture";
         } else if (Kiln::ExistsPakOrDisk(path + ".a3d")) {
             kind = "3-D animation";
-            file += ".a3d";
+            file = path + ".a3d";
+            sense = talvo::FileSense::read;
         }
         if (kind) {
-            if (talvo::claim_left_out_file(file, talvo::FileSense::seen))
+            if (talvo::claim_left_out_file(file, sense))
                 if (talvo::LogEntry e = talvo::log_error.open_entry(); e.stream)
                     *e.stream << "The " << kind << " \"" << file << "\" of " << object
                               << " is left out: it lies outside the scene's folder, and no resource list of the scene "

@@ -224,7 +224,12 @@ void SoundsSceneObject::resolve_sound(const std::string& name, SoundGroupElement
 {
     element.resource.clear();
     element.file.clear();
-    const std::string scene_name = scene() ? scene()->name() : std::string();
+    if (!scene()) {
+        element.resource = "sounds/" + name;
+        element.file = name;
+        return;
+    }
+    const std::string scene_name = scene()->name();
     const std::string folder = scene_objects_folder(scene_name);
     const talvo::properties::PropertyManager* level = settings_holder_ ? settings_holder_->manager() : nullptr;
     std::optional<std::string> path = talvo::resolve_content_name(
@@ -232,9 +237,8 @@ void SoundsSceneObject::resolve_sound(const std::string& name, SoundGroupElement
     if (!path)
         return;
     // The scene's resources are named from its folder.
-    if (path->size() > folder.size() && path->compare(0, folder.size(), folder) == 0 && (*path)[folder.size()] == '/')
-        element.resource = path->substr(folder.size() + 1);
-    else
+    element.resource = path_below(*path, folder);
+    if (element.resource.empty())
         element.resource = "sounds/" + name;
     element.file = std::move(*path);
 }

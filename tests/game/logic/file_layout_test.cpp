@@ -258,6 +258,24 @@ TEST_F(FileLayout, SceneNamesThatWouldLeaveTheContentTreeAreRefused)
     }
 }
 
+TEST_F(FileLayout, APathBelowAFolderIsNamedFromIt)
+{
+    const struct {
+        const char* path;
+        const char* folder;
+        const char* below;
+    } cases[] = {
+        {"data/objects/hall/a/b", "data/objects/hall", "a/b"},
+        {"data/objects/hall/box", "data/objects/hall", "box"},
+        {"data/objects/hall", "data/objects/hall", ""},
+        {"data/objects/hall2/box", "data/objects/hall", ""},
+        {"data/mini_games/lock/open_lock", "data/objects/hall", ""},
+        {"x", "", "x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kv::path_below(c.path, c.folder), c.below) << c.path << " below " << c.folder;
+}
+
 TEST_F(FileLayout, TheConstantsAreBuiltOnceWhenThreadsReachThemTogether)
 {
     WriteScenario();
