@@ -894,6 +894,18 @@ void A3dFileSeeds(const fs::path& root)
         parts.beside = {"sounds/", "@inner.snd"};
         together.Add(fuzz::join_a3d_with_tracks(parts));
     }
+    // A track that names nothing between two that play: it is dropped alone.
+    for (const std::string& name : {"st\x01"
+                                    "ep"s,
+                                    "step\0"s, "rain\x7F"s, "../../../../outside/step"s, "sounds/../step"s}) {
+        std::vector<a3d_fixture::TrackForm> held(3);
+        held[0].track.name = "step";
+        held[1].track.name = name;
+        held[2].track.name = "rain_loop";
+        parts.snd = a3d_fixture::write_snd(3, held, false);
+        parts.beside = {"step_0.wav", "@rain_loop.wav", "sounds/"};
+        together.Add(fuzz::join_a3d_with_tracks(parts));
+    }
 }
 
 // Player lists and profiles, the statistics state and stored positions

@@ -1,10 +1,12 @@
 #include "talvo/LeftOutFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "talvo/Log.h"
 
@@ -101,22 +103,20 @@ namespace {
 
 bool is_name_separator(char c) { return c == '/' || c == '\\'; }
 
-// The names of a path, as many as ".." may climb out of.
-int path_depth(std::string_view path) {
-  int depth = 0;
+// Calls step with each name of the path between its separators, empty
+// names among them.
+template <class Step>
+void for_each_name(std::string_view path, Step step) {
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t end = start;
     while (end < path.size() && !is_name_separator(path[end])) ++end;
-    const std::string_view part = path.substr(start, end - start);
-    if (part == "..")
-      depth = depth > 0 ? depth - 1 : 0;
-    else if (!part.empty() && part != ".")
-      ++depth;
+    step(path.substr(start, end - start));
     start = end + 1;
   }
-  return depth;
 }
+
+bool is_dot_step(std::string_view name) { return name == "." || name == ".."; }
 
 }  // namespace
 
@@ -135,45 +135,115 @@ std::string shown_content_name(std::string_view name) {
   return shown;
 }
 
-std::string content_name_fault(std::string_view name, std::string_view folder) {
-  for (const char c : name) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code == 0) return "it holds a NUL character";
-    if (code < 0x20 || code == 0x7F) return "it holds a control character";
-  }
-  constexpr const char* outside = "it leads outside the game's folders";
-  if (!name.empty() && is_name_separator(name.front())) return outside;
-  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  if (name.size() >= 2 && letter(name[0]) && name[1] == ':') return outside;
-  int depth = path_depth(folder);
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = start;
-    while (end < name.size() && !is_name_separator(name[end])) ++end;
-    const std::string_view part = name.substr(start, end - start);
-    if (part == "..") {
-      if (--depth < 0) return outside;
-    } else if (!part.empty() && part != ".") {
-      ++depth;
-    }
-    start = end + 1;
+std::string ContentName::reason() const {
+  switch (fault) {
+    case ContentNameFault::none:
+      break;
+    case ContentNameFault::nul:
+      return "it holds a NUL character";
+    case ContentNameFault::control:
+      return "it holds a control character";
+    case ContentNameFault::outside:
+      return "it leads outside the game's folders";
+    case ContentNameFault::not_one_name:
+      return "it is not a single name";
+    case ContentNameFault::step_up:
+      return "it steps up a folder";
+    case ContentNameFault::colon:
+      return "it holds a colon";
   }
   return {};
 }
 
-bool refuse_content_name(LogChannel& channel, std::string_view kind, std::string_view path,
-                         std::string_view name, std::string_view folder) {
-  const std::string reason = content_name_fault(name, folder);
-  if (reason.empty()) return false;
+ContentName resolve_content_name(std::string_view name, std::string_view folder,
+                                 ContentNameRules rules) {
+  ContentName resolved;
+  const auto refused = [&](ContentNameFault fault) {
+    resolved.fault = fault;
+    return resolved;
+  };
+  for (const char c : name) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code == 0) return refused(ContentNameFault::nul);
+    if (code < 0x20 || code == 0x7F) return refused(ContentNameFault::control);
+  }
+  if (!name.empty() && is_name_separator(name.front())) return refused(ContentNameFault::outside);
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (name.size() >= 2 && letter(name[0]) && name[1] == ':')
+    return refused(ContentNameFault::outside);
+
+  // The folder's names, then the name's, with the steps taken.
+  std::vector<std::string_view> names;
+  bool steps = false;
+  for_each_name(folder, [&](std::string_view part) {
+    if (part == "..") {
+      if (!names.empty()) names.pop_back();
+    } else if (!part.empty() && part != ".") {
+      names.push_back(part);
+    }
+  });
+  bool outside = false;
+  for_each_name(name, [&](std::string_view part) {
+    if (is_dot_step(part)) steps = true;
+    if (part == "..") {
+      if (names.empty())
+        outside = true;
+      else
+        names.pop_back();
+    } else if (!part.empty() && part != ".") {
+      names.push_back(part);
+    }
+  });
+  if (outside) return refused(ContentNameFault::outside);
+  if (rules.one_name && (name.empty() || is_dot_step(name) ||
+                         std::any_of(name.begin(), name.end(), is_name_separator)))
+    return refused(ContentNameFault::not_one_name);
+  if (rules.no_step_up) {
+    bool up = false;
+    for_each_name(name, [&](std::string_view part) { up = up || part == ".."; });
+    if (up) return refused(ContentNameFault::step_up);
+  }
+  if (rules.no_colon && name.find(':') != std::string_view::npos)
+    return refused(ContentNameFault::colon);
+
+  if (!steps) {
+    resolved.path.assign(folder);
+    if (!resolved.path.empty() && !name.empty() && !is_name_separator(resolved.path.back()))
+      resolved.path += '/';
+    resolved.path += name;
+    return resolved;
+  }
+  for (const std::string_view part : names) {
+    if (!resolved.path.empty()) resolved.path += '/';
+    resolved.path += part;
+  }
+  return resolved;
+}
+
+std::string content_name_fault(std::string_view name, std::string_view folder) {
+  return resolve_content_name(name, folder).reason();
+}
+
+std::optional<std::string> resolve_content_name(LogChannel& channel, std::string_view kind,
+                                                std::string_view path, std::string_view name,
+                                                std::string_view folder, ContentNameRules rules) {
+  ContentName resolved = resolve_content_name(name, folder, rules);
+  if (resolved) return std::move(resolved.path);
   {
     Named& state = named();
     std::lock_guard hold(state.lock);
-    if (!state.names.emplace(key_of(path), std::string(name)).second) return true;
+    if (!state.names.emplace(key_of(path), std::string(name)).second) return std::nullopt;
   }
   if (LogEntry e = channel.open_entry(); e.stream)
-    *e.stream << "The " << kind << " \"" << path << "\" names \"" << shown_content_name(name)
-              << "\", which is left out: " << reason << std::endl;
-  return true;
+    *e.stream << "The " << kind << " \"" << shown_content_name(path) << "\" names \""
+              << shown_content_name(name) << "\", which is left out: " << resolved.reason()
+              << std::endl;
+  return std::nullopt;
+}
+
+bool refuse_content_name(LogChannel& channel, std::string_view kind, std::string_view path,
+                         std::string_view name, std::string_view folder) {
+  return !resolve_content_name(channel, kind, path, name, folder);
 }
 
 bool refuse_content_path(LogChannel& channel, std::string_view kind, std::string_view path,

@@ -4,6 +4,7 @@
 // missing or unreadable tells it here, and the log names each file once a
 // run with the reason, however many loaders, objects or threads try it.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,21 +38,61 @@ bool report_left_out_file(LogChannel& channel, std::string_view kind, std::strin
                           FileSense sense, bool missing, std::string_view read_as,
                           std::string_view owner = {});
 
-// Why a name read from content names nothing, or empty when it may be
-// looked up: it holds a NUL or another control character, or it leads
-// outside the game's folders (an absolute path, a drive such as "C:", or
-// ".." past the top). The name is taken inside folder, a path from the
-// game's folder, so each of folder's names may be climbed out of; "/" and
-// "\" both separate, "." and empty names stay where they are.
+// What makes a name read from content name nothing: the one check's
+// faults, then those of the rules a caller adds.
+enum class ContentNameFault { none, nul, control, outside, not_one_name, step_up, colon };
+
+// Rules some callers add to the one check, where a name becomes more than a
+// path to look up (a scene's name, a file the program writes).
+struct ContentNameRules {
+  // One name: no separator, and not empty, "." or "..".
+  bool one_name = false;
+  // No ".." step, even one that stays inside.
+  bool no_step_up = false;
+  // No ":" anywhere (a drive or a stream where the file is written).
+  bool no_colon = false;
+};
+
+// A name read from content as it is looked up from its folder (a path from
+// the game's folder): "/" and "\" both separate, "." and empty names stay
+// where they are, ".." climbs one of the folder's or the name's names.
+struct ContentName {
+  // The folder and the name joined by "/"; with "." or ".." steps in the
+  // name, the steps taken and every name joined by "/". Empty when the
+  // name is at fault.
+  std::string path;
+  ContentNameFault fault = ContentNameFault::none;
+  // Why it names nothing ("it holds a control character", ...); empty
+  // when it may be looked up.
+  std::string reason() const;
+  explicit operator bool() const { return fault == ContentNameFault::none; }
+};
+
+// The one check of names read from content: a name that holds a NUL or
+// another control character, or leads outside the game's folders (an
+// absolute path, a drive such as "C:", or ".." past the top) names nothing;
+// any other gives the path it names from folder, unless it breaks one of
+// the rules.
+ContentName resolve_content_name(std::string_view name, std::string_view folder = {},
+                                 ContentNameRules rules = {});
+
+// Why the name names nothing from folder, or empty when it may be looked
+// up: resolve_content_name's reason.
 std::string content_name_fault(std::string_view name, std::string_view folder = {});
 
 // The name as a log line shows it: control characters as \xNN.
 std::string shown_content_name(std::string_view name);
 
-// Refuses a name read from content that content_name_fault finds at
-// fault: the file that holds it is named once a run for that name,
+// The path the name read from the file at path names from folder; when
+// the name names nothing, the file is named once a run for that name,
 // "The <kind> \"<path>\" names \"<name>\", which is left out: <reason>",
-// with control characters shown as \xNN. True when the name is refused.
+// with control characters shown as \xNN, and there is no path.
+std::optional<std::string> resolve_content_name(LogChannel& channel, std::string_view kind,
+                                                std::string_view path, std::string_view name,
+                                                std::string_view folder = {},
+                                                ContentNameRules rules = {});
+
+// The same when only the refusal matters: true when the name is refused.
 bool refuse_content_name(LogChannel& channel, std::string_view kind, std::string_view path,
                          std::string_view name, std::string_view folder = {});
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 
 #include "game/logic/FileLayoutTesting.h"
@@ -97,13 +98,12 @@ const std::string& data_objects_folder()
     return kept.data_objects.get([] { return data_folder() + "/objects"; });
 }
 
-void check_content_name(const std::string& name, const char* what)
+void throw_name_fault(const talvo::ContentName& checked, const char* what, const std::string& name)
 {
-    if (!is_content_path(name))
-        TALVO_THROW(std::invalid_argument(std::string(what) + " leads out of the content tree: " + name));
+    if (!checked)
+        TALVO_THROW(std::invalid_argument(std::string(what) + " \"" + talvo::shown_content_name(name) +
+                                          "\" names nothing: " + checked.reason()));
 }
-
-bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 } // namespace
 
@@ -189,12 +189,15 @@ std::string save_file_path(const std::string& player_id, int backup)
 
 std::string scene_objects_folder(const std::string& scene, const std::string& sub_scene)
 {
-    check_content_name(scene, "A scene name");
-    check_content_name(sub_scene, "A sub-scene name");
+    throw_name_fault(check_scene_name(scene), "The scene name", scene);
     std::string folder = ScenesObjectsFolders::instance().objects_folder(scene);
-    if (!sub_scene.empty())
-        folder += "/" + sub_scenes_folder() + "/" + sub_scene;
-    return folder;
+    if (sub_scene.empty())
+        return folder;
+    // A sub-scene's name is a folder below the scene's: no step leaves it.
+    talvo::ContentName sub =
+        talvo::resolve_content_name(sub_scene, folder + "/" + sub_scenes_folder(), {.no_step_up = true});
+    throw_name_fault(sub, "The sub-scene name", sub_scene);
+    return std::move(sub.path);
 }
 
 std::string scene_sounds_folder(const std::string& scene) { return scene_objects_folder(scene) + "/sounds"; }
@@ -212,22 +215,18 @@ std::string safe_path_component(const std::string& name)
     return out;
 }
 
-bool is_content_path(const std::string& path)
+std::string path_below(const std::string& path, const std::string& folder)
 {
-    if (!path.empty() && is_separator(path.front()))
-        return false;
-    if (path.size() >= 2 && path[1] == ':')
-        return false; // a drive
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = start;
-        while (end < path.size() && !is_separator(path[end]))
-            ++end;
-        if (path.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
+    if (folder.empty())
+        return path;
+    if (path.size() <= folder.size() + 1 || path.compare(0, folder.size(), folder) != 0 || path[folder.size()] != '/')
+        return {};
+    return path.substr(folder.size() + 1);
+}
+
+talvo::ContentName check_scene_name(const std::string& name)
+{
+    return talvo::resolve_content_name(name, data_objects_folder(), {.one_name = true});
 }
 
 const ScenesObjectsFolders& ScenesObjectsFolders::instance()
@@ -243,21 +242,21 @@ ScenesObjectsFolders::ScenesObjectsFolders(const std::string& scenario_path)
     if (!scenes)
         return;
     for (const talvo::kiln::xml::NodePtr& child : scenes->children) {
-        if (!is_content_path(child->name)) {
-            talvo::log_error << "The scenario's scene " << child->name << " leads out of the content tree; left out"
-                             << std::endl;
+        if (!talvo::resolve_content_name(talvo::log_error, "scenario", scenario_path, child->name, data_objects_folder(),
+                                         {.one_name = true}))
             continue;
-        }
-        std::string folder = child->name;
+        std::string folder = data_objects_folder() + "/" + child->name;
         if (const talvo::kiln::xml::Attribute* attribute = child->attribute("objects_folder")) {
-            std::string named = talvo::kiln::to_narrow_string(attribute->text());
-            if (is_content_path(named))
-                folder = std::move(named);
-            else
-                talvo::log_error << "The objects folder " << named << " of scene " << child->name
-                                 << " leads out of the content tree; the scene keeps its own folder" << std::endl;
+            const std::string named = talvo::kiln::to_narrow_string(attribute->text());
+            // An empty name keeps the folder's separator; one at fault
+            // leaves the scene its own folder.
+            if (named.empty())
+                folder = data_objects_folder() + "/";
+            else if (std::optional<std::string> path = talvo::resolve_content_name(
+                         talvo::log_error, "scenario", scenario_path, named, data_objects_folder()))
+                folder = std::move(*path);
         }
-        folders_[child->name] = data_objects_folder() + "/" + folder;
+        folders_[child->name] = std::move(folder);
     }
 }
 

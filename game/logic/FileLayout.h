@@ -12,14 +12,18 @@
 // set). Builders compose a new string at every call.
 //
 // Names that reach a path from content, saved games or the player list are
-// checked: a player id is decimal digits (as the player list gives them),
-// and a scene, sub-scene or objects-folder name never leads out of the
-// content tree (no absolute path, no ".." step). A name that would throws
-// std::invalid_argument; an objects folder in the scenario that would is
-// logged and the scene keeps its default folder.
+// checked: a player id is decimal digits (as the player list gives them), a
+// scene's name is one name, and a sub-scene's takes no ".." step; each goes
+// through the one check of names read from content (talvo/LeftOutFiles.h:
+// no control character, no way outside the game's folders). A name at
+// fault throws std::invalid_argument; an objects folder in the scenario at
+// fault, taken from data/objects, names the scenario once with why, and
+// the scene keeps its default folder.
 
 #include <map>
 #include <string>
+
+#include "talvo/LeftOutFiles.h"
 
 namespace talvo::kiln_game::kv_engine {
 
@@ -53,9 +57,14 @@ std::string scene_objects_folder(const std::string& scene, const std::string& su
 std::string scene_sounds_folder(const std::string& scene);     // {folder}/sounds
 std::string scene_mini_games_folder(const std::string& scene); // {folder}/mini_games
 
-// Whether the relative content path stays in the content tree: not
-// absolute (no leading separator, no drive) and no ".." step.
-bool is_content_path(const std::string& path);
+// The one check of names read from content for a scene's name, which names
+// a folder and a level file: one name (no separator, not "." or ".."), with
+// no control character.
+talvo::ContentName check_scene_name(const std::string& name);
+
+// The rest of the path below the folder ("a/b" of "data/objects/hall/a/b"
+// below "data/objects/hall"); empty for a path that does not lie below it.
+std::string path_below(const std::string& path, const std::string& folder);
 
 // A name from the content as one part of a path: "/", "\" and ":" become
 // "_", and "", "." and ".." become "_".
@@ -63,8 +72,8 @@ std::string safe_path_component(const std::string& name);
 
 // Each scene's objects folder from "xml/scenario.xml" (the children of
 // "root/kv_engine/scenario/scenes": their "objects_folder", else their own
-// name, below data/objects; a later node of the same name wins), read once
-// for the process at the first scene-folder query.
+// name, taken from data/objects; a later node of the same name wins), read
+// once for the process at the first scene-folder query.
 class ScenesObjectsFolders {
 public:
     // The process-wide table.

@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "framework/pak/PakArchive.h"
@@ -162,9 +163,14 @@ void ResourcesWalker::read_resource_list(const std::string& root, const std::str
     const std::string list = folder_of(root, sub) + "/" + resource_list_name;
     if (!kiln::xml::load_needed(document, list, "resource list", kiln::xml::Need::line))
         return;
-    // Its paths are complete paths from the game's folder.
-    const auto refused = [&](const std::string& path) {
-        return talvo::refuse_content_name(log_error, "resource list", list, path);
+    // Its paths are complete paths from the game's folder: a path that
+    // names nothing there names the list once, and one with steps names the
+    // file they lead to.
+    const auto resolved = [&](std::string& path) {
+        std::optional<std::string> file = talvo::resolve_content_name(log_error, "resource list", list, path);
+        if (file)
+            path = std::move(*file);
+        return file.has_value();
     };
 
     static constexpr std::array<std::pair<const char*, bool>, 2> objects = {
@@ -176,7 +182,7 @@ void ResourcesWalker::read_resource_list(const std::string& root, const std::str
         for (const auto& [attribute_name, attribute] : node->attributes) {
             const std::string key = to_lower(attribute_name);
             std::string path = narrow_lower(attribute.text());
-            if (refused(path))
+            if (!resolved(path))
                 continue;
             const std::int32_t type = type_of(path);
             if (type == ResourceDescription::image)
@@ -195,7 +201,7 @@ void ResourcesWalker::read_resource_list(const std::string& root, const std::str
         for (const auto& [attribute_name, attribute] : node->attributes) {
             const std::string key = to_lower(attribute_name);
             std::string path = without_extension(narrow_lower(attribute.text()));
-            if (refused(path))
+            if (!resolved(path))
                 continue;
             const bool music = contains(path, "music");
             if (music) {

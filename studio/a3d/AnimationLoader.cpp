@@ -265,8 +265,10 @@ bool load_animation(Animation& animation, const std::string& path, int report_mo
       !read_content_stream(companion, sounds_kind,
                            [&](io::IStream& in) { animation.read_sounds(in); }))
     animation.sounds.clear();
+  // A track whose name names nothing from the animation's folder is
+  // dropped alone, and the track list named once for it.
   for (auto& track : animation.sounds)
-    if (track && refuse_content_name(log_error, "3-D animation", path, track->name, folder))
+    if (track && refuse_content_name(log_error, sounds_kind.name, companion, track->name, folder))
       track.reset();
   for (const auto& track : animation.sounds) {
     if (!track || find_track_sounds(*track, texture_folder, loader)) continue;

@@ -39,10 +39,11 @@ namespace talvo::kiln::a3d {
 namespace {
 
 // A track record: its version, the name, then start, loop and fade-in from
-// version 2 and the stop from version 3.
+// version 2 and the stop from version 3. The name is taken as written: one
+// that names nothing drops its track alone, where the tracks are loaded.
 bool read_track(io::IStream& s, Animation::SoundInfo& track) {
   std::uint32_t version = 0;
-  if (!s.read_uint32(version) || !a3d_io::read_file_name(s, track.name)) return false;
+  if (!s.read_uint32(version) || !s.read_string(track.name)) return false;
   if (version >= 2) {
     std::uint8_t loop = 0, fade_in = 0;
     if (!s.read_value(track.start) || !s.read_value(loop) || !s.read_value(fade_in)) return false;
@@ -68,7 +69,7 @@ void Animation::read_sounds(io::IStream& s) {
         auto track = std::make_shared<SoundInfo>();
         if (!s.read_value(time)) break;
         if (version <= 0) {
-          if (!a3d_io::read_file_name(s, track->name)) break;
+          if (!s.read_string(track->name)) break;
         } else {
           SoundInfo record;
           if (!read_track(s, record)) break;

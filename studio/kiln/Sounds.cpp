@@ -89,24 +89,12 @@ std::int32_t take_handle() {
   }
 }
 
-bool is_path_separator(char c) { return c == '/' || c == '\\'; }
-
 // Why a placeholder may not be written at the path, or empty: it must be
 // a name from content that stays in the game's folders, and, as a file
-// written, relative, without any colon (a drive or a stream) and without
-// ".." steps.
+// written, without any colon (a drive or a stream) and without ".." steps.
 std::string placeholder_path_fault(std::string_view path) {
-  if (std::string fault = content_name_fault(path); !fault.empty()) return fault;
-  constexpr const char* outside = "it leads outside the game's folders";
-  if (path.empty() || path.find(':') != std::string_view::npos) return outside;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = start;
-    while (end < path.size() && !is_path_separator(path[end])) ++end;
-    if (path.substr(start, end - start) == "..") return outside;
-    start = end + 1;
-  }
-  return {};
+  if (path.empty()) return "it leads outside the game's folders";
+  return resolve_content_name(path, {}, {.no_step_up = true, .no_colon = true}).reason();
 }
 
 // Whether a file of the sound is there at all: the path as given, or with
@@ -133,6 +121,8 @@ void report_missing(const std::string& path, Kiln::SoundManager& manager) {
 
 // A sound the game goes on without, named in the log once a run.
 void report_left_out(const std::string& path) {
+  // Asked for at every try: the file is looked for once.
+  if (left_out_file_named(path, FileSense::heard)) return;
   report_left_out_file(log_warning, "sound", path, FileSense::heard, !sound_file_exists(path),
                        sound_read_as);
 }

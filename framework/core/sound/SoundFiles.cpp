@@ -16,6 +16,7 @@
 #include "framework/pak/PakFileAccess.h"
 #include "platform/posix/file.h"
 #include "talvo/File.h"
+#include "talvo/LeftOutFiles.h"
 
 namespace Kiln {
 
@@ -241,18 +242,12 @@ bool GetDiskFileWriteTime(const std::string& name, PakFileTime& time)
 
 std::string CacheFileIn(const std::string& folder, const std::string& path)
 {
-    if (folder.empty() || path.size() <= 2 || path[0] == '\\' || path[0] == '/' || path[1] == ':')
+    if (folder.empty() || path.size() <= 2)
         return {};
-    // No component may climb out of the cache folder.
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        std::size_t end = path.find_first_of("\\/", start);
-        if (end == std::string::npos)
-            end = path.size();
-        if (path.compare(start, end - start, "..") == 0)
-            return {};
-        start = end + 1;
-    }
+    // The content path names a file below the cache folder: no step may
+    // climb out of it.
+    if (!talvo::resolve_content_name(path, {}, {.no_step_up = true}))
+        return {};
     return folder + "\\" + path + ".wav";
 }
 

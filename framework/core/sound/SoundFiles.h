@@ -53,8 +53,9 @@ bool GetFileWriteTime(const std::string& name, PakFileTime& time);
 bool GetDiskFileWriteTime(const std::string& name, PakFileTime& time);
 
 // The cache file of a content path in a cache folder: the folder, "\", the
-// path and ".wav"; empty without a folder and for paths that are absolute,
-// have at most 2 characters or climb out of the folder.
+// path and ".wav"; empty without a folder, for paths of at most 2
+// characters and for those the check of names read from content refuses or
+// that hold a ".." step.
 std::string CacheFileIn(const std::string& folder, const std::string& path);
 
 // File callbacks over the pak layer (datasource: a PakFile).

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -37,6 +38,7 @@
 #include "studio/kiln_gui/controls/ControlPropertyHolder.h"
 #include "studio/kiln_gui/controls/Events.h"
 #include "studio/kiln_gui/controls/PropertySpotHolder.h"
+#include "talvo/LeftOutFiles.h"
 #include "talvo/Log.h"
 #include "talvo/Text.h"
 #include "talvo/io/Stream.h"
@@ -814,13 +816,13 @@ void StarSkyMiniGameSceneObject::load_stars(const std::string& base)
     const std::string folder = stars_holder_->get_string("folder", "");
     if (folder.empty())
         return;
-    if (!is_content_path(folder)) {
-        if (LogEntry e = log_warning.open_entry(); e.stream)
-            *e.stream << "StarSkyMiniGameSceneObject: the star folder " << folder << " leads out of the content"
-                      << std::endl;
+    // The stars' folder is taken from the scene's objects folder.
+    const talvo::properties::PropertyManager* level = stars_holder_->manager();
+    const std::optional<std::string> found = talvo::resolve_content_name(
+        log_error, "level", level ? level->file_name() : manager_id(), folder, scene_objects_folder(manager_id()));
+    if (!found)
         return;
-    }
-    const std::string path = scene_objects_folder(manager_id()) + "/" + folder;
+    const std::string& path = *found;
     // The stars' places.
     LayerPositions layers;
     layers.load(path, false, talvo::kiln::xml::Need::line);

@@ -386,7 +386,10 @@ void KelvaneGame::check_scene_path(const std::string& name)
 {
     if (name.empty())
         throw talvo::io::Failure("The saved game names a scene without a name");
-    if (!is_content_path(name) || name.find_first_of("/\\") != std::string::npos)
+    // A name with a control character names no scene of the scenario: its
+    // state is left out as an unknown name's is.
+    const talvo::ContentName checked = check_scene_name(name);
+    if (!checked && checked.fault != talvo::ContentNameFault::nul && checked.fault != talvo::ContentNameFault::control)
         throw talvo::io::Failure(
             ("The saved game names scene \"" + name + "\", which leads out of the content tree").c_str());
 }

@@ -26,7 +26,7 @@ const char* const hidden_objects_type = "hidden_objects";
 // and "."; bytes of the code page's letters above 127 count as letters.
 bool is_plain_scene_name(const std::string& name)
 {
-    if (name.empty() || !is_content_path(name))
+    if (!check_scene_name(name))
         return false;
     const auto letter = [](unsigned char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
@@ -49,7 +49,7 @@ void check_scenario_levels(const talvo::kiln::xml::Node& scenes)
 {
     for (const talvo::kiln::xml::NodePtr& entry : scenes.children) {
         // Such a name is refused when its scene is made.
-        if (!entry || !is_content_path(entry->name) || entry->name.find_first_of("/\\") != std::string::npos)
+        if (!entry || !check_scene_name(entry->name))
             continue;
         // A scene without its level has neither its objects nor its way on.
         talvo::kiln::xml::require_xml_file(level_file_path(entry->name));
@@ -95,8 +95,9 @@ std::shared_ptr<logic::BaseScene> KelvaneGameScenario::create_scene(std::uint32_
     const talvo::kiln::xml::Attribute* type = entry.attribute("type");
     if (!type)
         return {};
-    if (!is_content_path(entry.name) || entry.name.find_first_of("/\\") != std::string::npos)
-        TALVO_THROW(std::invalid_argument("A scenario scene name leads out of the content tree: " + entry.name));
+    if (const talvo::ContentName checked = check_scene_name(entry.name); !checked)
+        TALVO_THROW(std::invalid_argument("The scenario's scene name \"" + talvo::shown_content_name(entry.name) +
+                                          "\" names nothing: " + checked.reason()));
     ensure_property_level_loaded(entry.name, level_file_path(entry.name));
     std::shared_ptr<logic::BaseScene> scene = create_scene_object(entry);
     const auto builder = builders_.find(talvo::kiln::to_narrow_string(type->text()));

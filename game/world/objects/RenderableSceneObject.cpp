@@ -8,6 +8,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/font/SysFont.h"
 #include "framework/graphics/image/ImageLoader.h"
+#include "framework/pak/PakFileAccess.h"
 #include "game/logic/ActionDispatcher.h"
 #include "game/logic/ActionExecutor.h"
 #include "game/logic/Actions.h"
@@ -30,6 +31,7 @@
 #include "studio/kiln/properties/ValueUpdaters.h"
 #include "studio/kiln_gui/controls/EditorSelecters.h"
 #include "talvo/LeftOutFiles.h"
+#include "talvo/Log.h"
 #include "talvo/Text.h"
 #include "talvo/io/Containers.h"
 #include "talvo/io/Stream.h"
@@ -313,16 +315,58 @@ bool RenderableSceneObject::picked_at(const Kiln::IntPoint& point) const
     return renderable_ && renderable_->inside(point);
 }
 
+std::optional<std::string> RenderableSceneObject::picture_resource_id(const std::string& name) const
+{
+    const logic::BaseScene* owner = scene();
+    if (!owner)
+        return name;
+    const std::string folder = scene_objects_folder(owner->name());
+    const properties::PropertyManager* level = prop_holder_ ? prop_holder_->manager() : nullptr;
+    const std::optional<std::string> path =
+        level ? talvo::resolve_content_name(talvo::log_error, "level", level->file_name(), name, folder)
+              : talvo::resolve_content_name(talvo::log_error, "scene", owner->name(), name, folder);
+    if (!path)
+        return std::nullopt;
+    // The scene's resources are named from its folder.
+    std::string below = path_below(*path, folder);
+    return below.empty() ? name : below;
+}
+
 void RenderableSceneObject::report_missing_picture(const std::string& id) const
 {
     const logic::BaseScene* owner = scene();
     if (!owner)
         return;
     const std::string folder = scene_objects_folder(owner->name());
-    // A name that names nothing had the level's line when it was read.
-    if (!talvo::content_name_fault(id, folder).empty())
+    // A name that names nothing was named where it was resolved.
+    const talvo::ContentName resolved = talvo::resolve_content_name(id, folder);
+    if (!resolved)
         return;
-    const std::string path = folder + "/" + id;
+    const std::string& path = resolved.path;
+    const std::string object = "the scene object \"" + name_ + "\" of the scene \"" + owner->name() + "\"";
+    if (path_below(path, folder).empty()) {
+        // The scene's resources are its folder's files and what its resource
+        // lists name: a file elsewhere is none of them.
+        const char* kind = nullptr;
+        std::string file = ImageLib::FindImageFiles(path, false).mImagePath;
+        talvo::FileSense sense = talvo::FileSense::seen;
+        if (!file.empty()) {
+            kind = "picture";
+        } else if (Kiln::ExistsPakOrDisk(path + ".a3d")) {
+            kind = "3-D animation";
+            file = path + ".a3d";
+            sense = talvo::FileSense::read;
+        }
+        if (kind) {
+            if (talvo::claim_left_out_file(file, sense))
+                if (talvo::LogEntry e = talvo::log_error.open_entry(); e.stream)
+                    *e.stream << "The " << kind << " \"" << file << "\" of " << object
+                              << " is left out: it lies outside the scene's folder, and no resource list of the scene "
+                                 "names it"
+                              << std::endl;
+            return;
+        }
+    }
     // A file that is there but cannot be read (a picture, an animation or
     // its video) was named by the scene's loader.
     if (!ImageLib::FindImageFiles(path, false).mImagePath.empty())
@@ -331,7 +375,7 @@ void RenderableSceneObject::report_missing_picture(const std::string& id) const
         if (const auto resources = engine_scene->resources_object())
             if (resources->resource_type(id) != ResourceDescription::none)
                 return;
-    report_left_out_picture(path, "the scene object \"" + name_ + "\" of the scene \"" + owner->name() + "\"");
+    report_left_out_picture(path, object);
 }
 
 std::shared_ptr<SceneObjectRenderableInterface> RenderableSceneObject::missing_picture() const
@@ -401,10 +445,14 @@ std::string RenderableSceneObject::state_resource_id(std::shared_ptr<PropertyHol
 std::shared_ptr<SceneObjectRenderableInterface> RenderableSceneObject::create_renderable(const ScenePictures& pictures)
 {
     std::shared_ptr<PropertyHolder> state_holder;
-    std::string id = state_resource_id(&state_holder);
+    const std::string name = state_resource_id(&state_holder);
+    const std::optional<std::string> resource = picture_resource_id(name);
+    const std::string id = resource.value_or(name);
 
     std::shared_ptr<SceneObjectRenderableInterface> picture;
-    if (std::shared_ptr<Kiln::Image> image = pictures.image(id)) {
+    if (!resource) {
+        picture = missing_picture();
+    } else if (std::shared_ptr<Kiln::Image> image = pictures.image(id)) {
         std::string shadow_id = shadow_image_id(sub_scene_, name_);
         if (state_holder)
             shadow_id = state_holder->get_string("shadow_id", shadow_id);

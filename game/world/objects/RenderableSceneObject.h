@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,11 @@ protected:
 
     // A picture in design mode, a renderable that draws nothing otherwise.
     std::shared_ptr<SceneObjectRenderableInterface> missing_picture() const;
+    // The id of the scene's resource that a picture's name read from the
+    // level names: the name taken from the scene's objects folder, below
+    // which the resources are named. None when the name names nothing: the
+    // level is named once with why.
+    std::optional<std::string> picture_resource_id(const std::string& name) const;
     // Names the picture of the id, which the scene does not have, in the log.
     void report_missing_picture(const std::string& id) const;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "game/logic/ConfigSwitches.h"
@@ -17,6 +18,7 @@
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
 #include "studio/kiln/properties/ValueUpdaters.h"
+#include "talvo/LeftOutFiles.h"
 #include "talvo/Log.h"
 #include "talvo/io/Stream.h"
 
@@ -212,27 +214,45 @@ void SoundsSceneObject::set_group_sounds(const std::string& text, const std::str
         element->sound_id = -1;
         if (fresh)
             element->countdown = random_delay(element->start_delay);
+        resolve_sound(name, *element);
         if (design_mode())
-            make_placeholder(name);
+            make_placeholder(*element);
     }
 }
 
-void SoundsSceneObject::make_placeholder(const std::string& sound)
+void SoundsSceneObject::resolve_sound(const std::string& name, SoundGroupElement& element) const
 {
-    AmbientResources* resources = ambient_resources();
-    if (resources && resources->kind("sounds/" + sound) != ResourceDescription::none)
+    element.resource.clear();
+    element.file.clear();
+    if (!scene()) {
+        element.resource = "sounds/" + name;
+        element.file = name;
         return;
-    const std::string scene_name = scene() ? scene()->name() : std::string();
-    const std::string path =
-        scene_sounds_folder(safe_path_component(scene_name)) + "/" + safe_path_component(sound) + ".wav";
-    if (!kiln::make_placeholder_wav(path))
-        talvo::log_error << "The placeholder sound " << path << " could not be written" << std::endl;
+    }
+    const std::string scene_name = scene()->name();
+    const std::string folder = scene_objects_folder(scene_name);
+    const talvo::properties::PropertyManager* level = settings_holder_ ? settings_holder_->manager() : nullptr;
+    std::optional<std::string> path = talvo::resolve_content_name(
+        talvo::log_error, "level", level ? level->file_name() : scene_name, name, folder + "/sounds");
+    if (!path)
+        return;
+    // The scene's resources are named from its folder.
+    element.resource = path_below(*path, folder);
+    if (element.resource.empty())
+        element.resource = "sounds/" + name;
+    element.file = std::move(*path);
 }
 
-void SoundsSceneObject::report_missing_sound(const std::string& sound) const
+void SoundsSceneObject::make_placeholder(const SoundGroupElement& element)
 {
-    const std::string scene_name = scene() ? scene()->name() : std::string();
-    kiln::report_left_out_sound(scene_sounds_folder(safe_path_component(scene_name)) + "/" + safe_path_component(sound));
+    if (element.resource.empty())
+        return;
+    AmbientResources* resources = ambient_resources();
+    if (resources && resources->kind(element.resource) != ResourceDescription::none)
+        return;
+    const std::string path = element.file + ".wav";
+    if (!kiln::make_placeholder_wav(path))
+        talvo::log_error << "The placeholder sound " << path << " could not be written" << std::endl;
 }
 
 void SoundsSceneObject::on_update(float elapsed)
@@ -245,16 +265,19 @@ void SoundsSceneObject::on_update(float elapsed)
             continue;
         for (auto& [name, element] : group->elements) {
             if (element->sound_id == -1) {
+                // A name that names nothing had its line where it was read.
+                if (element->resource.empty())
+                    continue;
                 element->countdown -= elapsed;
                 if (element->countdown > 0.0f)
                     continue;
                 const bool loop = element->delay.first == 0 && element->delay.second == 0;
                 AmbientResources* resources = ambient_resources();
-                element->sound_id = resources ? ambients_->play("sounds/" + name, *resources, loop) : -1;
+                element->sound_id = resources ? ambients_->play(element->resource, *resources, loop) : -1;
                 // A sound the scene's folder lacks is named once; one that
                 // cannot be read was named by its loader.
-                if (resources && element->sound_id == -1 && resources->kind("sounds/" + name) == ResourceDescription::none)
-                    report_missing_sound(name);
+                if (resources && element->sound_id == -1 && resources->kind(element->resource) == ResourceDescription::none)
+                    kiln::report_left_out_sound(element->file);
                 if (element->sound_id != -1)
                     ambients_->set_volume(element->sound_id, group->volume);
                 element->countdown = random_delay(element->delay);

@@ -33,6 +33,11 @@ public:
         int sound_id = -1;
         float countdown = 0.0f;
         std::shared_ptr<kiln::KilnPropertyHolder> element_holder;
+        // The scene's resource the sound's name names ("sounds/" + name,
+        // the name taken from the scene's sounds folder) and its file; both
+        // empty when the name names nothing, and the sound is never played.
+        std::string resource;
+        std::string file;
     };
     struct SoundGroup {
         std::map<std::string, std::shared_ptr<SoundGroupElement>> elements;
@@ -81,10 +86,11 @@ protected:
 
 private:
     void stop_playing(SoundGroup& group);
+    // Where the sound's name leads from the scene's objects folder; the
+    // level is named once when it names nothing.
+    void resolve_sound(const std::string& name, SoundGroupElement& element) const;
     // In design mode: a silent file for a sound the scene's resources lack.
-    void make_placeholder(const std::string& sound);
-    // Names a sound of a group that the scene's folder lacks in the log.
-    void report_missing_sound(const std::string& sound) const;
+    void make_placeholder(const SoundGroupElement& element);
 
     std::list<SoundFade> volume_fades_;
     std::map<std::string, std::shared_ptr<SoundGroup>> groups_;

@@ -482,14 +482,13 @@ int Skin::int_variator_or(const std::string& path, const std::string& key, int d
 std::string Skin::data_path(const std::string& path, const TextMap& map) {
   std::string text = get_string(path, "path", {});
   replace_all_by_map(text, map);
-  if (refuses_name(text)) return {};
-  return settings().data_folder + text;
+  return data_file(text).value_or(std::string());
 }
 
-bool Skin::refuses_name(const std::string& name) const {
-  return refuse_content_name(log_error, "skin",
-                             properties_path_.empty() ? document_path_ : properties_path_, name,
-                             settings().data_folder);
+std::optional<std::string> Skin::data_file(const std::string& name) const {
+  return resolve_content_name(log_error, "skin",
+                              properties_path_.empty() ? document_path_ : properties_path_, name,
+                              settings().data_folder);
 }
 
 std::shared_ptr<a3d::AnimationRender> Skin::animation_render(const std::string& path,
@@ -499,8 +498,9 @@ std::shared_ptr<a3d::AnimationRender> Skin::animation_render(const std::string& 
   std::string text = get_string(path, "path", {});
   replace_all_by_map(text, map);
   std::shared_ptr<a3d::Animation> animation;
-  if (!text.empty() && !refuses_name(text))
-    animation = load_a3d_animation(settings().data_folder + text);
+  if (!text.empty())
+    if (const std::optional<std::string> file = data_file(text))
+      animation = load_a3d_animation(*file);
   return parts->create_render(animation);
 }
 
@@ -514,8 +514,9 @@ std::shared_ptr<Kiln::Image> Skin::image_by_path(const std::string& path, const 
                                                  bool no_cache) {
   std::string text = get_string(path, "path", {});
   replace_all_by_map(text, map);
-  if (text.empty() || refuses_name(text)) return {};
-  return get_image(settings().data_folder + text, no_cache);
+  if (text.empty()) return {};
+  const std::optional<std::string> file = data_file(text);
+  return file ? get_image(*file, no_cache) : nullptr;
 }
 
 bool Skin::value_exist(const std::string& attribute_path) {

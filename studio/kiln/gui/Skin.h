@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "framework/core/types/Color.h"
@@ -179,10 +180,10 @@ class Skin {
                         float default_value);
   std::wstring read_text(const std::string& path, bool& found);
   Kiln::KilnAppBase* app() const;
-  // A file's name read from the skin that names nothing (a control
-  // character, a way outside the game's folders): true, and the skin's
-  // file named once with why.
-  bool refuses_name(const std::string& name) const;
+  // The file a name read from the skin names from the data folder; none
+  // when it names nothing (a control character, a way outside the game's
+  // folders), and the skin's file named once with why.
+  std::optional<std::string> data_file(const std::string& name) const;
 
   bool common_;
   bool read_only_ = false;

@@ -17,7 +17,6 @@
 #include "studio/kiln/properties/KilnPropertyHolder.h"
 #include "studio/kiln/properties/PropertyWnd.h"
 #include "talvo/File.h"
-#include "talvo/LeftOutFiles.h"
 #include "talvo/Log.h"
 #include "talvo/Profiler.h"
 
@@ -51,19 +50,7 @@ std::string counter_text(int counter) {
   return buffer;
 }
 
-// The values that name a file or resource (a picture, an animation, a
-// sound, particles' picture and settings), each looked up below the data
-// folder: one that holds a control character or leads outside the game's
-// folders names nothing, and the file is named once for it. The value stays
-// as written, so a save keeps it.
-bool names_a_file(const std::string& key) {
-  static constexpr std::string_view name_keys[] = {"image",     "image_id", "resource_id", "anim",
-                                                   "animation", "sound",    "psi"};
-  return std::find(std::begin(name_keys), std::end(name_keys), key) != std::end(name_keys);
-}
-
-void read_elements(PropertyManager& manager, const pugi::xml_node& top,
-                   const std::string& file_name) {
+void read_elements(PropertyManager& manager, const pugi::xml_node& top) {
   struct Level {
     pugi::xml_node node;
     std::string path;
@@ -85,11 +72,8 @@ void read_elements(PropertyManager& manager, const pugi::xml_node& top,
     if (node.first_attribute() && !manager.find(path)) {
       Properties* set = manager.create(path);
       for (const pugi::xml_attribute attribute : node.attributes()) {
-        auto property = std::make_shared<Property>(detail::narrow_from_utf8(attribute.name()),
-                                                   detail::narrow_from_utf8(attribute.value()));
-        if (names_a_file(property->name()))
-          refuse_content_name(log_error, "file", file_name, property->value(), "data");
-        set->add_property(std::move(property));
+        set->add_property(std::make_shared<Property>(detail::narrow_from_utf8(attribute.name()),
+                                                     detail::narrow_from_utf8(attribute.value())));
       }
     }
     for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
@@ -222,7 +206,7 @@ void KilnPropertyManager::load_file(const char* file_name) {
     set_read_only();
     throw;
   }
-  read_elements(*this, reader, file_name);
+  read_elements(*this, reader);
 }
 
 std::string property_file_text(const PropertyManager& manager) {

@@ -279,7 +279,7 @@ TEST_F(ContentFiles, EachKindMissingDamagedOrCutShortIsNamedOnceWithWhy)
         {"an animation's track list cut short", "data/gui/animations/button.snd", CutShort, "data/gui/animations/button.snd",
          tracks},
         {"an animation's track list naming a sound with a NUL", "data/gui/animations/button.snd", TrackNamedWithANul,
-         "data/gui/animations/button.snd", tracks},
+         "data/gui/animations/button.snd", "it holds a NUL character"},
         {"a video missing", "data/gui/screen/film.ivf", nullptr, "data/gui/screen/film", missing},
         {"a video damaged", "data/gui/screen/film.ivf", Random, "data/gui/screen/film.ivf", video},
         {"a video cut short", "data/gui/screen/film.ivf", CutShort, "data/gui/screen/film.ivf", video},

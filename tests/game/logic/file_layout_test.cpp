@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -24,7 +25,8 @@ namespace kv = talvo::kiln_game::kv_engine;
 
 // Scenes hall (no folder value), attic (attic_v2), cellar and crypt sharing
 // one folder, a duplicate of study (the later one wins), an empty folder
-// value, and folder values that would leave the content tree.
+// value, folder values whose steps stay inside the game's folders, and
+// folder values that name nothing.
 const char* const scenario_xml = R"(<?xml version="1.0" encoding="windows-1251"?>
 <root>
   <kv_engine>
@@ -37,9 +39,17 @@ const char* const scenario_xml = R"(<?xml version="1.0" encoding="windows-1251"?
         <study type="hidden_objects" objects_folder="study_old"/>
         <study type="hidden_objects" objects_folder="study_new"/>
         <void type="hidden_objects" objects_folder=""/>
-        <escape type="hidden_objects" objects_folder="../../etc"/>
+        <escape type="hidden_objects" objects_folder="../../../etc"/>
         <rooted type="hidden_objects" objects_folder="/etc"/>
         <nested type="hidden_objects" objects_folder="wing/nested"/>
+        <top type="hidden_objects" objects_folder="../../etc"/>
+        <lock type="hidden_objects" objects_folder="../mini_games/./lock"/>
+        <blank type="hidden_objects" objects_folder="stu)"
+                                 "\x01"
+                                 R"(dio"/>
+        <unit type="hidden_objects" objects_folder="stu)"
+                                 "\x1F"
+                                 R"(dio"/>
       </scenes>
     </scenario>
   </kv_engine>
@@ -149,15 +159,26 @@ TEST_F(FileLayout, TheScenarioNamesEachScenesObjectsFolder)
         {"hall", "data/objects/hall"},     {"attic", "data/objects/attic_v2"},  {"cellar", "data/objects/vaults"},
         {"crypt", "data/objects/vaults"},  {"study", "data/objects/study_new"}, {"void", "data/objects/"},
         {"escape", "data/objects/escape"}, {"rooted", "data/objects/rooted"},   {"nested", "data/objects/wing/nested"},
-        {"garden", "data/objects/garden"}, {"Hall", "data/objects/Hall"},
+        {"garden", "data/objects/garden"}, {"Hall", "data/objects/Hall"},       {"top", "etc"},
+        {"lock", "data/mini_games/lock"},  {"blank", "data/objects/blank"},     {"unit", "data/objects/unit"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(table.objects_folder(c.scene), c.folder) << c.scene;
     EXPECT_EQ(table.folders().count("garden"), 0u) << "a scene not listed is not stored";
-    const std::string log = log_text();
-    EXPECT_NE(log.find("The objects folder ../../etc of scene escape leads out of the content tree"), std::string::npos)
-        << log;
-    EXPECT_NE(log.find("The objects folder /etc of scene rooted"), std::string::npos) << log;
+    // Each name that names nothing names the scenario once, with why.
+    const std::string scenario = folder / "xml/scenario.xml";
+    const auto line = [&](const std::string& name, const std::string& why) {
+        return "[] error: The scenario \"" + scenario + "\" names \"" + name + "\", which is left out: " + why + "\n";
+    };
+    const std::string outside = "it leads outside the game's folders";
+    const std::string control = "it holds a control character";
+    std::string errors;
+    std::istringstream log(log_text());
+    for (std::string line; std::getline(log, line);)
+        if (line.starts_with("[] "))
+            errors += line + "\n";
+    EXPECT_EQ(errors, line("../../../etc", outside) + line("/etc", outside) + line("stu\\x01dio", control) +
+                          line("stu\\x1Fdio", control));
 }
 
 TEST_F(FileLayout, WithoutAScenarioEveryScenesFolderIsItsDefaultWithNoMessage)
@@ -217,8 +238,9 @@ TEST_F(FileLayout, SceneNamesThatWouldLeaveTheContentTreeAreRefused)
         const char* scene;
         const char* sub_scene;
     } cases[] = {
-        {"..", ""},          {"../etc", ""}, {"hall/../../x", ""},         {"/etc", ""},     {"\\etc", ""},
-        {"C:\\windows", ""}, {"hall", ".."}, {"hall", "chest/../../../x"}, {"hall", "/tmp"}, {"hall", "..\\x"},
+        {"..", ""},          {"../etc", ""},   {"hall/../../x", ""},         {"/etc", ""},     {"\\etc", ""},
+        {"C:\\windows", ""}, {"hall", ".."},   {"hall", "chest/../../../x"}, {"hall", "/tmp"}, {"hall", "..\\x"},
+        {"hall/attic", ""},  {"ha\x01ll", ""}, {"hall", "che\x01st"},        {".", ""},        {"hall", "chest/../box"},
     };
     for (const auto& c : cases)
         EXPECT_THROW(kv::scene_objects_folder(c.scene, c.sub_scene), std::invalid_argument)
@@ -227,6 +249,31 @@ TEST_F(FileLayout, SceneNamesThatWouldLeaveTheContentTreeAreRefused)
     EXPECT_THROW(kv::scene_mini_games_folder("/x"), std::invalid_argument);
     // Dots inside a name are no step up.
     EXPECT_EQ(kv::scene_objects_folder("hall..2", "a.b"), "data/objects/hall..2/sub_scenes/a.b");
+    EXPECT_EQ(kv::scene_objects_folder("hall", "wing/box"), "data/objects/hall/sub_scenes/wing/box");
+    try {
+        kv::scene_objects_folder("ha\x01ll");
+        FAIL() << "no error";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "The scene name \"ha\\x01ll\" names nothing: it holds a control character");
+    }
+}
+
+TEST_F(FileLayout, APathBelowAFolderIsNamedFromIt)
+{
+    const struct {
+        const char* path;
+        const char* folder;
+        const char* below;
+    } cases[] = {
+        {"data/objects/hall/a/b", "data/objects/hall", "a/b"},
+        {"data/objects/hall/box", "data/objects/hall", "box"},
+        {"data/objects/hall", "data/objects/hall", ""},
+        {"data/objects/hall2/box", "data/objects/hall", ""},
+        {"data/mini_games/lock/open_lock", "data/objects/hall", ""},
+        {"x", "", "x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kv::path_below(c.path, c.folder), c.below) << c.path << " below " << c.folder;
 }
 
 TEST_F(FileLayout, TheConstantsAreBuiltOnceWhenThreadsReachThemTogether)

@@ -365,54 +365,87 @@ TEST_F(AnimationLoaderLog, MapNamesThatHoldAControlOrLeadOutsideNameNothing) {
   }
 }
 
-// A track list naming its sounds by a name no file can have (a NUL after the
-// name of a file that is there, a NUL alone, a control byte) is damaged, and
-// one with a track of more numbered sounds than any track may have cannot be
-// used: the load ends with one line naming the list, and the animation goes
-// on without its sounds.
-TEST_F(AnimationLoaderLog, TrackListsNamingNoFileOrEndlessSoundsAreNamedOnce) {
-  struct EverythingExists : DiskLoader {
-    bool file_exists(const std::string&) override { return true; }
-  };
+// A track naming its sounds by a name that names nothing from the
+// animation's folder (a NUL after the name of a file that is there, a NUL
+// alone, a control byte, a way outside) is dropped alone: the track list is
+// named once for it, and the other tracks stay.
+TEST_F(AnimationLoaderLog, ATrackNamingNothingIsDroppedAloneWithItsLine) {
   using namespace std::string_literals;
   struct Case {
     const char* what;
     std::string track;
-    bool everything_exists;
+    const char* shown;
     const char* why;
   };
-  const char* const damaged = "(it is damaged or cut short)";
+  constexpr const char* nul = "it holds a NUL character";
+  constexpr const char* control = "it holds a control character";
   const Case cases[] = {
-      {"a NUL after the list's own name", "start.snd\0"s, false, damaged},
-      {"a NUL after a folder's name", "sounds\0"s, false, damaged},
-      {"a NUL alone", "\0"s, false, damaged},
-      {"a line feed", "step\n"s, false, damaged},
-      {"numbered sounds without end", "step", true, "(a track has more than 256 numbered sounds)"},
+      {"a NUL after the list's own name", "start.snd\0"s, "start.snd\\x00", nul},
+      {"a NUL after a folder's name", "sounds\0"s, "sounds\\x00", nul},
+      {"a NUL alone", "\0"s, "\\x00", nul},
+      {"a line feed", "step\n"s, "step\\x0A", control},
+      {"a unit separator",
+       "st\x1F"
+       "ep"s,
+       "st\\x1Fep", control},
+      {"a delete", "step\x7F"s, "step\\x7F", control},
+      {"a way outside", "../../../../../../../../../outside/step"s,
+       "../../../../../../../../../outside/step", "it leads outside the game's folders"},
   };
   TempFolder dir;
   write(dir / "anim/start.a3d", a3d_fixture::write_a3d(Animation{}));
   write(dir / "anim/sounds/step_0.wav", "x");
+  const std::string list = dir / "anim/start.snd";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     talvo::left_out_testing::reset();
-    write(
-        dir / "anim/start.snd",
-        a3d_fixture::write_snd(3, {TrackForm{{c.track, {}, false, false, 0, 0, {}}, 3, 0}}, false));
+    write(list, a3d_fixture::write_snd(3,
+                                       {TrackForm{{"first", {}, false, false, 0, 0, {}}, 3, 0},
+                                        TrackForm{{c.track, {}, false, false, 0, 0, {}}, 3, 0},
+                                        TrackForm{{"last", {}, false, false, 0, 0, {}}, 3, 0}},
+                                       false));
     DiskLoader disk;
-    EverythingExists everything;
     SoundFinder finder;
     const std::size_t before = log_text().size();
-    auto a = load_animation(dir / "anim/start.a3d", report_nothing,
-                            c.everything_exists ? static_cast<DiskLoader&>(everything) : disk);
-    ASSERT_TRUE(a);
-    EXPECT_TRUE(a->sounds.empty());
-    EXPECT_TRUE(finder.calls.empty());
-    EXPECT_EQ(log_text().substr(before),
-              "[] error: The track list \"" + (dir / "anim/start.snd") +
-                  "\" is left out: it cannot be read as the sound tracks "
-                  "of a 3-D animation " +
-                  c.why + "\n");
+    for (int round = 0; round < 2; ++round) {
+      auto a = load_animation(dir / "anim/start.a3d", report_nothing, disk);
+      ASSERT_TRUE(a);
+      std::vector<std::string> kept;
+      for (const auto& track : a->sounds)
+        if (track) kept.push_back(track->name);
+      EXPECT_EQ(kept, (std::vector<std::string>{"first", "last"}));
+    }
+    for (const std::string& call : finder.calls)
+      EXPECT_TRUE(call.ends_with("/first") || call.ends_with("/last")) << call;
+    EXPECT_EQ(log_text().substr(before), "[] error: The track list \"" + list + "\" names \"" +
+                                             c.shown + "\", which is left out: " + c.why + "\n");
   }
+}
+
+// A track list with a track of more numbered sounds than any track may have
+// cannot be used: the load ends with one line naming the list, and the
+// animation goes on without its sounds.
+TEST_F(AnimationLoaderLog, TrackListsOfEndlessSoundsAreNamedOnce) {
+  struct EverythingExists : DiskLoader {
+    bool file_exists(const std::string&) override { return true; }
+  };
+  TempFolder dir;
+  write(dir / "anim/start.a3d", a3d_fixture::write_a3d(Animation{}));
+  write(dir / "anim/sounds/step_0.wav", "x");
+  talvo::left_out_testing::reset();
+  write(dir / "anim/start.snd",
+        a3d_fixture::write_snd(3, {TrackForm{{"step", {}, false, false, 0, 0, {}}, 3, 0}}, false));
+  EverythingExists everything;
+  SoundFinder finder;
+  const std::size_t before = log_text().size();
+  auto a = load_animation(dir / "anim/start.a3d", report_nothing, everything);
+  ASSERT_TRUE(a);
+  EXPECT_TRUE(a->sounds.empty());
+  EXPECT_TRUE(finder.calls.empty());
+  EXPECT_EQ(log_text().substr(before),
+            "[] error: The track list \"" + (dir / "anim/start.snd") +
+                "\" is left out: it cannot be read as the sound tracks of a 3-D animation (a "
+                "track has more than 256 numbered sounds)\n");
 }
 
 TEST(SoundCompanion, TracksOfEveryVersion) {

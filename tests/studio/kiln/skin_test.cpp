@@ -284,12 +284,13 @@ TEST_F(SkinTest, PathsThatHoldAControlOrLeadOutsideNameNothing) {
   constexpr const char* outside = "it leads outside the game's folders";
   struct Case {
     const char* path;
-    const char* joined;  // empty: refused
+    const char* joined;  // empty: refused; steps are taken
     const char* why;
   };
   const Case cases[] = {
       {"gui/ok.png", "data/gui/ok.png", ""},
-      {"../data/gui/ok.png", "data/../data/gui/ok.png", ""},
+      {"../data/gui/ok.png", "data/gui/ok.png", ""},
+      {"gui/./sub/../ok.png", "data/gui/ok.png", ""},
       {"../../outside/evil.png", "", outside},
       {"/outside/evil.png", "", outside},
       {"C:\\outside\\evil.png", "", outside},

@@ -256,6 +256,8 @@ TEST_F(SoundManagers, CacheFilesStayInsideTheCacheFolder)
         {"a/../../y", ""},
         {"a\\..\\y", ""},
         {"sounds/..", ""},
+        {"sounds/cl\x01ick", ""},
+        {"sounds/./click", "/c/cached\\sounds/./click.wav"},
     };
     for (const auto& [path, file] : cases)
         EXPECT_EQ(manager->CacheFileFor(path), file) << path;

@@ -433,22 +433,65 @@ TEST_F(RenderableObjects, AnObjectWithoutItsPictureIsLoggedOnceWithTheFile)
     EXPECT_EQ(text.find("cracked_urn"), std::string::npos) << text;
 }
 
-// A state's picture named by a name that names nothing (a control
-// character, a way outside the game's folders) had the level's line when
-// the level was read: it is not looked for, and no "missing" line follows.
-TEST_F(RenderableObjects, APictureNameThatNamesNothingIsNotNamedAsMissing)
+// A state's picture is named from the scene's objects folder, where the
+// scene's resources are: a name that names nothing from there (a control
+// character, a way outside the game's folders) names the level once with
+// why and is not looked for; one that stays inside the game's folders is
+// looked for where it leads, and its file named there when it is none of
+// the scene's resources.
+TEST_F(RenderableObjects, APictureNameIsJudgedFromTheScenesFolder)
 {
-    for (const std::string id : {"../../../../outside/evil", "/outside/evil", "bo\x01x", "../hall/gone"}) {
-        SCOPED_TRACE(id);
+    constexpr const char* outside = "it leads outside the game's folders";
+    const std::string objects = talvo::kiln_game::kv_engine::scene_objects_folder("hall");
+    ASSERT_EQ(objects, "data/objects/hall");
+    const std::string level = manager()->file_name();
+    std::filesystem::create_directories("data/mini_games/lock");
+    std::ofstream("data/mini_games/lock/open_lock.a3d") << "an animation";
+    pictures->images["lid"] = solid(3, 2);
+    pictures->images["box"] = solid(2, 2);
+    const struct {
+        std::string id;
+        const char* why;  // the level's line; none: looked for
+        std::string line; // else the line that names the file, if any
+    } cases[] = {
+        {"../../../../outside/evil", outside, ""},
+        {"/outside/evil", outside, ""},
+        {"bo\x01x", "it holds a control character", ""},
+        {std::string("bo\0x", 4), "it holds a NUL character", ""},
+        {"../hall/gone", nullptr,
+         "The picture \"data/objects/hall/gone\" of the scene object \"box\" of the scene "
+         "\"hall\" is left out: it is missing"},
+        {"a/../../x", nullptr,
+         "The picture \"data/objects/x\" of the scene object \"box\" of the scene \"hall\" is "
+         "left out: it is missing"},
+        {"../../../x", nullptr,
+         "The picture \"x\" of the scene object \"box\" of the scene \"hall\" is left out: it "
+         "is missing"},
+        {"../../mini_games/lock/open_lock", nullptr,
+         "The 3-D animation \"data/mini_games/lock/open_lock.a3d\" of the scene object \"box\" of the scene \"hall\" "
+         "is left out: it lies outside the scene's folder, and no resource list of the scene names it"},
+        {"sub/../lid", nullptr, ""},
+        {"./lid", nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(talvo::shown_content_name(c.id));
         talvo::left_out_testing::reset();
-        set_value(path_of("box") + "/states/open", "resource_id", id);
+        set_value(path_of("box") + "/states/open", "resource_id", c.id);
         auto box = add(std::make_shared<RenderableSceneObject>("box", 0));
         const std::size_t before = log_text().size();
+        for (int round = 0; round < 2; ++round) {
+            box->set_state("open");
+            box->set_state("normal");
+        }
         box->set_state("open");
-        EXPECT_TRUE(std::dynamic_pointer_cast<kv::EmptySceneObjectRenderable>(box->renderable()));
+        const auto picture = std::dynamic_pointer_cast<kv::SceneObjectRenderable>(box->renderable());
+        EXPECT_EQ(picture ? picture->image() : nullptr, c.line.empty() && !c.why ? pictures->images["lid"] : nullptr);
         const std::string text = log_text().substr(before);
-        if (id == "../hall/gone")
-            EXPECT_NE(text.find("hall/../hall/gone\" of the scene object \"box\""), std::string::npos) << text;
+        if (c.why)
+            EXPECT_EQ(text, "[] error: The level \"" + level + "\" names \"" + talvo::shown_content_name(c.id) +
+                                "\", which is left out: " + c.why + "\n");
+        else if (!c.line.empty())
+            EXPECT_EQ(text, "[] error: " + c.line + "\n");
         else
             EXPECT_EQ(text, "");
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -17,9 +18,11 @@
 #include "platform/posix/crand.h"
 #include "studio/kiln/ResourceSound.h"
 #include "studio/kiln/properties/KilnPropertyManager.h"
+#include "support/ErrorLogCapture.h"
 #include "support/game/logic/logic_doubles.h"
 #include "support/game/world/service_doubles.h"
 #include "support/stream_bytes.h"
+#include "talvo/LeftOutFiles.h"
 #include "talvo/io/Stream.h"
 
 namespace sound_groups_test {
@@ -418,6 +421,43 @@ TEST_F(SoundGroups, EditsStopWhatPlaysAndTheGameTakesTheAmbients)
     taken->update(0.1f);
     EXPECT_TRUE(taken->empty());
     sounds.on_game_detached();
+}
+
+// A sound's name is taken from the scene's sounds folder, where its
+// resource is: one that names nothing from there (a control character, a
+// way outside the game's folders) names the level once with why and is never
+// played or looked for; one whose steps stay inside plays the resource they
+// lead to, and a sound the scene lacks is named once as missing.
+TEST_F(SoundGroups, ASoundsNameIsJudgedFromTheScenesSoundsFolder)
+{
+    talvo::left_out_testing::reset();
+    testsupport::ErrorLogCapture errors;
+    sound("room", "hum", "0; 0", "0; 0", 10);
+    sound("room", "bell", "0; 0", "0; 0", 11);
+    group("room", "hum; bu\x01zz; ../../../../../x; ../sounds/bell; gone");
+    levels.set("root/scenes/hall/sounds/room/bu\x01zz", "delay", "0; 0");
+    levels.set("root/scenes/hall/sounds", "groups", "room");
+    sounds.on_game_attached();
+    run(2.0f);
+    EXPECT_EQ(backend.plays_of(10).size(), 1u);
+    EXPECT_EQ(backend.plays_of(11).size(), 1u) << "its steps lead to the scene's bell";
+    EXPECT_EQ(backend.sounds.size(), 2u);
+    const std::string level = levels.selecter.find_property_manager("hall")->file_name();
+    const std::string lines = errors.Text();
+    for (const std::string line :
+         {"The level \"" + level + "\" names \"bu\\x01zz\", which is left out: it holds a control character\n",
+          "The level \"" + level +
+              "\" names \"../../../../../x\", which is left out: it leads outside the game's "
+              "folders\n"}) {
+        const std::size_t at = lines.find(line);
+        EXPECT_NE(at, std::string::npos) << lines;
+        EXPECT_EQ(lines.find(line, at + 1), std::string::npos) << "once: " << lines;
+    }
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2) << lines;
+    EXPECT_EQ(talvo::left_out_file_reason("data/objects/hall/sounds/gone", talvo::FileSense::heard), "it is missing");
+    EXPECT_FALSE(talvo::left_out_file_named("data/objects/hall/sounds/bu\x01zz", talvo::FileSense::heard));
+    sounds.on_game_detached();
+    talvo::left_out_testing::reset();
 }
 
 } // namespace

@@ -87,28 +87,26 @@ TEST_F(PropertyFilesTest, CountedElementsAreNumberedPerPath) {
   EXPECT_FALSE(manager->is_changed());
 }
 
-// A level's names of pictures, animations, sounds and particles that hold a
-// control character or lead outside the game's folders name nothing: the
-// file is named once for each with why, and the value stays as written.
-TEST_F(PropertyFilesTest, NamesThatHoldAControlOrLeadOutsideNameTheFileOnce) {
-  constexpr const char* outside = "it leads outside the game's folders";
+// A level's names of pictures, animations, sounds and particles are kept as
+// written, whatever they hold: the reader does not know the folder each is
+// looked up from, so each is judged where it is resolved (a save keeps it).
+TEST_F(PropertyFilesTest, NamesAreKeptAsWrittenForWhereTheyAreResolved) {
   struct Case {
     const char* attribute;
-    const char* shown;  // in the line
-    const char* why;    // empty: no line
+    std::string value;  // as read
   };
   const Case cases[] = {
-      {"image=\"reel&#1;x\"", "reel\\x01x", "it holds a control character"},
-      {"image_id=\"spark&#x7F;\"", "spark\\x7F", "it holds a control character"},
-      {"anim=\"../../outside/evil\"", "../../outside/evil", outside},
-      {"resource_id=\"../objects/x\"", "", ""},
-      {"animation=\"reel&#9;\"", "reel\\x09", "it holds a control character"},
-      {"sound=\"/outside/evil\"", "/outside/evil", outside},
-      {"psi=\"C:\\outside\\evil.psi\"", "C:\\outside\\evil.psi", outside},
-      {"image=\"data/../../../outside/evil\"", "data/../../../outside/evil", outside},
-      {"image=\"reel\"", "", ""},
-      {"anim=\"sub/../reel\"", "", ""},
-      {"text=\"a&#1;b\"", "", ""},
+      {"image=\"reel&#1;x\"", "reel\x01x"},
+      {"image_id=\"spark&#x7F;\"", "spark\x7F"},
+      {"anim=\"../../outside/evil\"", "../../outside/evil"},
+      {"resource_id=\"../../mini_games/lock/open_lock\"", "../../mini_games/lock/open_lock"},
+      {"animation=\"reel&#9;\"", "reel\t"},
+      {"sound=\"/outside/evil\"", "/outside/evil"},
+      {"psi=\"C:\\outside\\evil.psi\"", "C:\\outside\\evil.psi"},
+      {"image=\"reel\"", "reel"},
+      {"text=\"a&#1;b\"",
+       "a\x01"
+       "b"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.attribute);
@@ -117,15 +115,11 @@ TEST_F(PropertyFilesTest, NamesThatHoldAControlOrLeadOutsideNameTheFileOnce) {
                                   "/></objects></a></scenes></root>");
     const std::size_t before = log_text().size();
     const auto manager = Load("xml/levels/a.xml");
-    Load("xml/levels/a.xml");
-    const std::string line = log_text().substr(before);
-    if (*c.why)
-      EXPECT_EQ(line, std::string("[] error: The file \"xml/levels/a.xml\" names \"") + c.shown +
-                          "\", which is left out: " + c.why + "\n");
-    else
-      EXPECT_EQ(line, "");
+    EXPECT_EQ(log_text().substr(before), "");
     ASSERT_EQ(manager->sets().size(), 1u);
-    EXPECT_EQ(manager->sets().begin()->second->order().size(), 1u) << "kept as written";
+    const auto& order = manager->sets().begin()->second->order();
+    ASSERT_EQ(order.size(), 1u);
+    EXPECT_EQ(order.front()->value(), c.value) << "kept as written";
   }
 }
 
