@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/posix/utf.h"
 #include "studio/kiln/PakFiles.h"
 #include "studio/kiln/XmlLog.h"
 #include "studio/kiln/XmlOverlays.h"
@@ -121,26 +122,6 @@ constexpr const char* nul_reference_why = "a character reference to NUL, which X
 // everything else (the encodings, what holds references, line ends and
 // blanks in attributes) is pugixml's own.
 constexpr unsigned int parse_raw_references = pugi::parse_default & ~pugi::parse_escapes;
-
-// Code points as pugixml writes them: up to four bytes, the first of a
-// four-byte form cut to eight bits for values past U+10FFFF.
-void append_utf8(std::string& out, std::uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(static_cast<std::uint8_t>(0xF0 | (c >> 18)));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 int digit_value(char c, bool hex) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -452,7 +433,9 @@ void decode_references(std::string_view raw, std::string& out, std::size_t& nul_
         }
         if (i < raw.size() && raw[i] == ';') {
           if (value == 0 && nul_at == static_cast<std::size_t>(-1)) nul_at = amp;
-          append_utf8(out, value);
+          // Past U+10FFFF as pugixml writes it too: four bytes, the first
+          // cut to eight bits.
+          platform::append_utf8(out, static_cast<char32_t>(value));
           stop = i + 1;
           done = true;
         } else {
