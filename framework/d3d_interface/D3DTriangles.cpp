@@ -194,13 +194,27 @@ void DrawAcrossPieces(D3DInterfaceImpl& d3d, const TextureData& data, const Text
     }
 }
 
+// The colour the triangles are drawn in, for the premultiplied blend: the
+// draw colour when every vertex takes it or names the same, else one of
+// the other colours (a vertex colour of 0 takes the draw colour).
+std::uint32_t DrawnColor(const TexturedTriangle* triangles, int count, std::uint32_t color)
+{
+    for (int i = 0; i < count; ++i)
+        for (int k = 0; k < 3; ++k)
+            if (const std::uint32_t own = triangles[i][k].color; own != 0 && own != color)
+                return own;
+    return color;
+}
+
 // Both flavours: premultiplied blending, the developer's wireframe, then
 // one texture, several pieces, or (without an image) no texture at all.
 template <class V>
 void BltTriangles(D3DInterfaceImpl& d3d, const TextureData* data, const TexturedTriangle* triangles, int count,
                   std::uint32_t color, float x, float y, const TriangleMapping& mapping)
 {
-    PremultipliedBlend blend(d3d, data, color);
+    // Vertices of their own colour modulate the texture: a premultiplied
+    // one in any colour but opaque white blends by its alpha.
+    PremultipliedBlend blend(d3d, data, DrawnColor(triangles, count, color));
     // Stays on until the next frame's first draw sets solid filling.
     if (d3d.GetApp().mWireframe)
         d3d.SetRenderState(d3d9::rs_fill_mode, d3d9::fill_wireframe);

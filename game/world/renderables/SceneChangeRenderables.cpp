@@ -36,11 +36,17 @@ void fill_screen(Kiln::Graphics& graphics, int alpha)
 
 bool is_pending(const ChangePending& pending) { return pending && pending(); }
 
-// A fade towards nothing drawn at this alpha byte looks as its end does
-// (a level of difference rounds away in most colours): it ends there, so
-// that the first frame that shows the next scene whole is the first drawn
-// finished.
-bool within_a_level_of_nothing(int alpha) { return alpha <= 1; }
+// The most of a fade towards the next scene that is left out: a fade ends
+// at the update after which it would be drawn at this alpha byte or less.
+// Drawn at 17 or more, it keeps each colour it moves by 23 levels or more
+// (the rooms' walls from their neighbours' pictures or from black) two
+// levels or more from its end, so no frame before the end looks like the
+// room within a level; one drawn at 2 to 16 would, in dark colours and
+// between rooms of near colours. What is left out is no more than a
+// frame's step of a quarter-second fade at 60 frames a second.
+constexpr int fade_end_alpha = 16;
+
+bool ends_the_fade(int alpha) { return alpha <= fade_end_alpha; }
 
 } // namespace
 
@@ -84,7 +90,7 @@ void FadeInCurrentSceneRenderable::update(float dt)
     if (!drawn_ || is_finished())
         return;
     remaining_ = std::max(0.0f, remaining_ - dt);
-    if (within_a_level_of_nothing(fade_alpha_byte(remaining_ / total_)))
+    if (ends_the_fade(fade_alpha_byte(remaining_ / total_)))
         remaining_ = 0.0f;
     drawn_ = false;
 }
@@ -109,12 +115,12 @@ void ShowSceneRenderable::update(float dt)
         return;
     if (!is_pending(pending_) && black_remaining_ > 0.0f) {
         black_remaining_ = std::max(0.0f, black_remaining_ - dt);
-        if (within_a_level_of_nothing(fade_alpha_byte(black_remaining_ / black_total_)))
+        if (ends_the_fade(fade_alpha_byte(black_remaining_ / black_total_)))
             black_remaining_ = 0.0f;
     }
     picture_.update(dt);
     // The rest of its time at once: the fader ends and removes itself.
-    if (!picture_.is_removed() && within_a_level_of_nothing(alpha_byte(picture_.alpha())))
+    if (!picture_.is_removed() && ends_the_fade(alpha_byte(picture_.alpha())))
         picture_.update(std::max(picture_time_, 0.0f));
 }
 
@@ -168,7 +174,7 @@ void ShowSceneZoomInRenderable::update(float dt)
         elapsed_ = duration_ - fade_time_;
     if (elapsed_ > duration_)
         elapsed_ = duration_;
-    if (!is_pending(pending_) && within_a_level_of_nothing(talvo::kiln::opacity_byte(opacity())))
+    if (!is_pending(pending_) && ends_the_fade(talvo::kiln::opacity_byte(opacity())))
         elapsed_ = duration_;
 }
 

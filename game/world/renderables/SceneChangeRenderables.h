@@ -5,8 +5,9 @@
 // hold their last phase while the next scene is still being prepared (the
 // flag they are given answers true), and each of their frames then waits
 // 15 ms so the preparing thread gets the processor. Those that end on the
-// next scene end at the update after which they would be drawn within a
-// level of nothing, so no frame before their end looks like it.
+// next scene end at the update after which they would be drawn at an alpha
+// of 16 or less, so no frame before their end looks like the next scene
+// within a level in the colours they move by 23 levels or more.
 
 #include <functional>
 #include <memory>

@@ -106,6 +106,41 @@ TEST_F(D3dTriangles, VertexColoursOfZeroTakeTheDrawColourAndOthersAreKept)
     EXPECT_FLOAT_EQ(lists[0].screenVertices[2].tv2, 1.0f);
 }
 
+// A premultiplied image (a render target, such as the game's picture of the
+// screen) drawn through vertices of a translucent white of their own blends
+// by that alpha, as it does in a draw colour of that alpha: its colour is
+// not added whole over what lies beneath. In opaque white it blends with
+// source one.
+TEST_F(D3dTriangles, APremultipliedImageInTranslucentVertexColoursBlendsByTheirAlpha)
+{
+    StartScreen();
+    ClearScreen(Kiln::Color(0, 0, 255));
+    auto image = MakeImage(16, 16, kRed);
+    image->SetPremultipliedAlpha(true);
+    std::vector<Triangle> translucent, opaque, taking;
+    AddQuad(translucent, 10, 10, 30, 30, 0, 0, 1, 1, 0x80FFFFFF);
+    AddQuad(opaque, 40, 10, 60, 30, 0, 0, 1, 1, 0xFFFFFFFF);
+    AddQuad(taking, 70, 10, 90, 30, 0, 0, 1, 1, 0);
+    Calls().clear();
+    {
+        Kiln::ImageGraphics g(d3d->GetScreenImage());
+        g.DrawTrianglesTex(image.get(), Data(translucent), 2);
+        g.DrawTrianglesTex(image.get(), Data(opaque), 2);
+        g.DrawTrianglesTex(image.get(), Data(taking), 2);
+    }
+    const std::vector<DrawnCall> lists = TriangleLists();
+    ASSERT_EQ(lists.size(), 3u);
+    EXPECT_EQ(lists[0].srcBlend, static_cast<std::uint32_t>(d3d9::blend_src_alpha));
+    EXPECT_EQ(lists[1].srcBlend, static_cast<std::uint32_t>(d3d9::blend_one));
+    EXPECT_EQ(lists[2].srcBlend, static_cast<std::uint32_t>(d3d9::blend_one)) << "the draw colour, opaque white";
+    const d3d9::frame f = Present();
+    const std::uint32_t half = Rgb(f, 20, 20);
+    EXPECT_NEAR(static_cast<int>((half >> 16) & 0xFF), 128, 2) << std::hex << half;
+    EXPECT_NEAR(static_cast<int>(half & 0xFF), 127, 2) << std::hex << half;
+    EXPECT_EQ(Rgb(f, 50, 20), 0xFF0000u);
+    EXPECT_EQ(Rgb(f, 80, 20), 0xFF0000u);
+}
+
 TEST_F(D3dTriangles, TrianglesAcrossPiecesAreSplitAndDrawnWithEachPiecesTexture)
 {
     d3d9::configure(PowerOfTwoMachine());

@@ -132,9 +132,19 @@ std::uint32_t as_16_bit(std::uint32_t rgb)
     return channel(16, 5) | channel(8, 6) | channel(0, 5);
 }
 
+// Whether each channel of the two colours is within a level.
+bool within_a_level(std::uint32_t a, std::uint32_t b)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(channel(a, shift) - channel(b, shift)) > 1)
+            return false;
+    return true;
+}
+
 // The room is the current scene and the last frame shown has its wall's
-// own colour at the point (or that colour in 16 bits): the change's
-// picture has gone from it.
+// own colour at the point (or that colour in 16 bits), within a level in
+// every channel: the change's picture has gone from it as far as an eye
+// can tell.
 Condition room_shows(std::string name, int x, int y, std::uint32_t rgb)
 {
     return [name, x, y, rgb](App& app) {
@@ -145,32 +155,70 @@ Condition room_shows(std::string name, int x, int y, std::uint32_t rgb)
         if (shown.width != 1024 || shown.pixels.size() != 1024u * 768u)
             return false;
         const std::uint32_t got = shown.at(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)) & 0xFFFFFFu;
-        return got == rgb || got == as_16_bit(rgb);
+        return within_a_level(got, rgb) || within_a_level(got, as_16_bit(rgb));
     };
 }
 
 // A player in a hurry clicks a door as soon as the room shows whole, by
-// each kind of change (the gate's "fade", the hall's left door "default"
-// and right door "zoom", the library's left door "default"): every click is
-// taken, and recorded, so the replay goes the same way.
+// each kind of change (the gates' and the small doors' "fade", the zooms,
+// the other doors' "default", the book's "change_scene" with a fade), in
+// every room of the sample that a door leads to: every click is taken, and
+// recorded, so the replay goes the same way.
 const WaitScript& hurried_script()
 {
     const auto click_at = [](int x, int y) { return [x, y](auto& d, auto w) { click(d, w, x, y); }; };
+    // No frame is kept: the click goes in the sleep right after the frame
+    // that shows the room, before any update.
+    const auto hurry = [](Condition room, Input door) { return WaitStep{nullptr, room, 0, door, false, true}; };
+    const Condition hall = room_shows("hall", 300, 100, 0x504070u);
+    const Condition garden = room_shows("garden", 100, 100, 0x306030u);
+    const Condition library = room_shows("library", 300, 100, 0x304060u);
+    const Condition cellar = room_shows("cellar", 100, 66, 0x282828u);
+    const auto left_door = click_at(70, 320);
+    const auto right_door = click_at(954, 320);
     static const WaitScript steps = {
         {"new_player", clickable_screen("NewPlayerScreen"), 500, ClickNewPlayerOk()},
         {"menu", top_screen_is("MainMenu"), 500, click_at(512, 330)},
         {"garden", in_scene("garden"), 800, click_at(60, 300)},
-        // No frame is kept: the click goes in the sleep right after the
-        // frame that shows the room, before any update.
-        {nullptr, room_shows("hall", 300, 100, 0x504070u), 0, click_at(70, 320), false, true},
-        {nullptr, room_shows("garden", 100, 100, 0x306030u), 0, click_at(60, 300), false, true},
-        {nullptr, room_shows("hall", 300, 100, 0x504070u), 0, click_at(954, 320), false, true},
-        {nullptr, room_shows("library", 300, 100, 0x304060u), 0, click_at(70, 320), false, true},
-        {"hall_last", room_shows("hall", 300, 100, 0x504070u), 0, Key(platform::VK_ESCAPE)},
+        hurry(hall, left_door),
+        hurry(garden, click_at(932, 468)),
+        hurry(room_shows("room", 300, 250, 0x283848u), click_at(932, 468)),
+        hurry(garden, click_at(60, 300)),
+        hurry(hall, click_at(700, 150)),
+        hurry(room_shows("studio", 300, 100, 0x1C3A3Au), left_door),
+        hurry(hall, right_door),
+        hurry(library, click_at(500, 440)),
+        hurry(cellar, right_door),
+        hurry(room_shows("workshop", 300, 100, 0x4A3A2Au), right_door),
+        hurry(room_shows("parlour", 300, 100, 0x2A4A5Au), left_door),
+        hurry(room_shows("workshop", 300, 100, 0x4A3A2Au), left_door),
+        hurry(cellar, left_door),
+        hurry(hall, right_door),
+        hurry(library, right_door),
+        hurry(room_shows("study", 300, 100, 0x305048u), right_door),
+        hurry(room_shows("storeroom", 300, 100, 0x584030u), left_door),
+        hurry(room_shows("study", 300, 100, 0x305048u), left_door),
+        hurry(library, left_door),
+        {"hall_last", hall, 0, Key(platform::VK_ESCAPE)},
         {"game_menu", clickable_screen("GameMenuScreen"), 600, click_at(512, 484)},
         {"menu_end", clickable_screen("MainMenu"), 1000, click_at(512, 570)},
     };
     return steps;
+}
+
+// Every frame drawn while a change of scene is under way is read against
+// the room the hurried player waits for, as the player reads it: one that
+// shows the room within a level would take a click that the change drops.
+void watch_changes(PlayRun& run, std::vector<std::string>& finished_looking)
+{
+    run.on_frame = [&run, &finished_looking](App& app) {
+        const kv::KelvaneGame* game = running_game();
+        if (!game || !game->is_changing_scene() || run.next_step >= run.steps->size())
+            return;
+        const WaitStep& step = (*run.steps)[run.next_step];
+        if (step.at_once && step.ready && step.ready(app))
+            finished_looking.push_back(current_scene_name() + " at update " + std::to_string(app.mUpdateCount));
+    };
 }
 
 // The number of pixels of a rectangle of the frame that pass a test of
@@ -365,9 +413,12 @@ TEST_F(WholeGamePlay, ADoorClickedAsSoonAsTheRoomShowsIsTaken)
 {
     PlayRun recorded;
     recorded.steps = &hurried_script();
-    recorded.give_up_ms = 60000;
+    recorded.give_up_ms = give_up_ms;
+    std::vector<std::string> finished_looking;
+    watch_changes(recorded, finished_looking);
     ASSERT_EQ(Play(recorded, "orvelle -record -demofile=" + DemoPath()), ov::exit_normal);
     EXPECT_FALSE(recorded.gave_up) << "the run stopped at step " << recorded.next_step;
+    EXPECT_TRUE(finished_looking.empty()) << "a frame of a change that looks finished: " << finished_looking.front();
     ASSERT_EQ(recorded.next_step, hurried_script().size());
     EXPECT_EQ(recorded.seen["hall_last"].scene, "hall");
     ExpectReplaySame(recorded);
@@ -378,25 +429,36 @@ void WholeGamePlay::PlayHurried(std::uint64_t sleep_ms, bool frame_repeat)
 {
     PlayRun run;
     run.steps = &hurried_script();
-    run.give_up_ms = 60000;
+    run.give_up_ms = give_up_ms;
     run.sleep_ms = sleep_ms;
     run.frame_repeat = frame_repeat;
+    std::vector<std::string> finished_looking;
+    watch_changes(run, finished_looking);
     ASSERT_EQ(Play(run, "orvelle"), ov::exit_normal);
     EXPECT_FALSE(run.gave_up) << "the run stopped at step " << run.next_step;
+    EXPECT_TRUE(finished_looking.empty()) << "a frame of a change that looks finished: " << finished_looking.front();
     ASSERT_EQ(run.next_step, hurried_script().size());
     EXPECT_EQ(run.seen["hall_last"].scene, "hall");
 }
 
-// At 83 ms an update each fade comes a level short of its end at an update
-// (the veils' 250 ms and the picture's 500 ms leave 1 and 2 ms), a frame
-// that looks as the room alone does: the change ends with that update, so
-// the click right after its frame is taken, whether the device repeats
-// still frames or draws each one.
+// At 83 ms an update a fade comes a few levels short of its end at an
+// update (the veils' 250 ms and the picture's 500 ms leave 1 and 2 ms), and
+// at 16 ms, a player's 60 frames a second, each frame moves the fades a
+// little: the frame before the end must not look like the room, so the
+// click right after the first frame that does is taken, whether the device
+// repeats still frames or draws each one.
 TEST_F(WholeGamePlay, ADoorClickedAsSoonAsTheRoomShowsIsTakenWhenAFadeEndsALevelShort) { PlayHurried(83, true); }
 
 TEST_F(WholeGamePlay, ADoorClickedAsSoonAsTheRoomShowsIsTakenWhenAFadeEndsALevelShortWithEveryFrameDrawn)
 {
     PlayHurried(83, false);
+}
+
+TEST_F(WholeGamePlay, ADoorClickedAsSoonAsTheRoomShowsIsTakenAtSixtyFramesASecond) { PlayHurried(16, true); }
+
+TEST_F(WholeGamePlay, ADoorClickedAsSoonAsTheRoomShowsIsTakenAtSixtyFramesASecondWithEveryFrameDrawn)
+{
+    PlayHurried(16, false);
 }
 
 } // namespace

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "framework/core/app/Graphics.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/rasterizer/SoftwareRasterizer.h"
 #include "game/world/renderables/SceneChangeRenderables.h"
 #include "platform/win/win_time.h"
@@ -204,6 +208,142 @@ TEST(SceneChange, NoFrameBeforeTheEndLooksLikeTheNextScene)
             --pending;
         }
         EXPECT_TRUE(effect->is_finished()) << c.what;
+    }
+}
+
+// Whether every colour channel of the two pixels is within a level.
+bool within_a_level(std::uint32_t a, std::uint32_t b)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((a >> shift) & 255u) - int((b >> shift) & 255u)) > 1)
+            return false;
+    return true;
+}
+
+// The effects drawn as the program draws them: on the software device, over
+// a screen of 160 x 120, the old room's picture a render target as the
+// game's picture of the screen is.
+class SceneChangeFrames : public PixelTest {
+protected:
+    void SetUp() override
+    {
+        PixelTest::SetUp();
+        StartDevice();
+    }
+
+    static std::shared_ptr<Kiln::Image> screen_picture(std::uint32_t colour)
+    {
+        std::shared_ptr<Kiln::Image> picture = Kiln::MakeRenderTarget(160, 120);
+        Kiln::ImageGraphics g(picture.get());
+        g.SetColor(Kiln::Color(colour));
+        g.FillRect(0, 0, 160, 120);
+        return picture;
+    }
+};
+
+// No frame drawn before the end of an effect that ends on the next scene
+// looks like the next scene alone, within a level in every channel: the
+// first frame that shows the room so is the end, and a click right after
+// it comes after the end. The sample's rooms as their 16-bit pictures show
+// them, each behind the effect that leads to it from its neighbour (the
+// old room's picture, or black), where a few levels of the fade round away;
+// the frames come at a player's 60 a second, the first after a wait that
+// moves where they fall in the fade, and at the slow paces of a busy
+// machine.
+TEST_F(SceneChangeFrames, NoneBeforeTheEndShowsTheRoomWithinALevel)
+{
+    platform::manual_clock clock;
+    constexpr std::uint32_t garden = 0xFF316131, hall = 0xFF524173, lit_hall = 0xFFB5A2D6, library = 0xFF314163,
+                            cellar = 0xFF292829, studio = 0xFF183839, workshop = 0xFF4A3829, parlour = 0xFF29495A;
+    enum class Kind { fade_in, picture, zoom };
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::uint32_t old_room;
+        std::uint32_t room;
+        // Frames drawn while the next scene is still prepared.
+        int pending_frames;
+    };
+    const Case cases[] = {
+        {"the garden's picture over the hall", Kind::picture, garden, hall, 0},
+        {"the lit hall's picture over the studio", Kind::picture, lit_hall, studio, 0},
+        {"the library's picture over the cellar", Kind::picture, library, cellar, 0},
+        {"the workshop's picture over the parlour", Kind::picture, workshop, parlour, 0},
+        {"the veil after the picture over the hall", Kind::picture, garden, hall, 40},
+        {"the veil after the picture over the cellar", Kind::picture, library, cellar, 40},
+        {"the fade in of the cellar", Kind::fade_in, 0, cellar, 0},
+        {"the fade in of the studio", Kind::fade_in, 0, studio, 0},
+        {"the fade in of the hall", Kind::fade_in, 0, hall, 0},
+        {"the zoom from the hall to the library", Kind::zoom, hall, library, 0},
+        {"the zoom from the cellar to the workshop", Kind::zoom, cellar, workshop, 0},
+        {"the zoom after the preparation", Kind::zoom, hall, library, 40},
+    };
+    struct Pace {
+        float first;
+        float each;
+    };
+    std::vector<Pace> paces;
+    for (int ms = 0; ms <= 16; ++ms)
+        paces.push_back({ms / 1000.0f, 1.0f / 60.0f});
+    for (float slow : {0.0749f, 0.083f, 0.1f})
+        paces.push_back({slow, slow});
+    const std::shared_ptr<Kiln::Image> screen = Kiln::MakeRenderTarget(160, 120);
+    for (const Case& c : cases) {
+        const std::shared_ptr<Kiln::Image> old_room = screen_picture(c.old_room);
+        for (const Pace& pace : paces) {
+            int pending = c.pending_frames;
+            const kv::ChangePending still_pending = [&pending] { return pending > 0; };
+            std::shared_ptr<kv::BaseChangeSceneRenderable> effect;
+            if (c.kind == Kind::fade_in)
+                effect = std::make_shared<kv::FadeInCurrentSceneRenderable>(0.25f);
+            else if (c.kind == Kind::picture)
+                effect = std::make_shared<kv::ShowSceneRenderable>(old_room, still_pending, 0.5f, 0.25f);
+            else
+                effect = std::make_shared<kv::ShowSceneZoomInRenderable>(still_pending, old_room, nullptr, PointI{120, 60},
+                                                                         40, 0.75f, 0.25f);
+            int frames = 0;
+            for (; frames < 120 && !effect->is_finished(); ++frames) {
+                {
+                    Kiln::ImageGraphics g(screen.get());
+                    g.SetColor(Kiln::Color(c.room));
+                    g.FillRect(0, 0, 160, 120);
+                    effect->draw(g);
+                }
+                const std::uint32_t shown = screen->ReadPixel(80, 60).ToInt();
+                if (within_a_level(shown, c.room)) {
+                    ADD_FAILURE() << c.what << " at " << pace.first << " s, then " << pace.each << " s: frame " << frames
+                                  << " shows " << std::hex << shown << " for " << c.room << " while the change goes on";
+                    break;
+                }
+                effect->update(frames == 0 ? pace.first : pace.each);
+                --pending;
+            }
+            EXPECT_TRUE(effect->is_finished() || frames < 120) << c.what;
+        }
+    }
+}
+
+// The zoom's fade shows the next room through the old one's picture, the
+// picture going as the room comes: half way, each channel lies half way
+// between the two; the picture's colour is not added over the room.
+TEST_F(SceneChangeFrames, TheZoomsPictureFadesIntoTheRoom)
+{
+    platform::manual_clock clock;
+    constexpr std::uint32_t hall = 0xFF524173, library = 0xFF314163;
+    kv::ShowSceneZoomInRenderable zoom(nullptr, screen_picture(hall), nullptr, PointI{120, 60}, 40, 0.75f, 0.25f);
+    zoom.update(0.625f);
+    ASSERT_NEAR(zoom.opacity(), 0.5f, 1e-5f);
+    const std::shared_ptr<Kiln::Image> screen = Kiln::MakeRenderTarget(160, 120);
+    {
+        Kiln::ImageGraphics g(screen.get());
+        g.SetColor(Kiln::Color(library));
+        g.FillRect(0, 0, 160, 120);
+        zoom.draw(g);
+    }
+    const std::uint32_t shown = screen->ReadPixel(80, 60).ToInt();
+    for (int shift : {0, 8, 16}) {
+        const int half_way = (int((hall >> shift) & 255u) + int((library >> shift) & 255u)) / 2;
+        EXPECT_NEAR(int((shown >> shift) & 255u), half_way, 2) << std::hex << shown;
     }
 }
 

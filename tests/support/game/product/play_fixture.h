@@ -316,6 +316,8 @@ struct PlayRun {
     std::vector<std::string> boxes;
     // The player's answer to a box; without one, the default button's.
     std::function<int(const platform::message_box_request&)> answer;
+    // Called at each sleep that follows a frame presented since the last.
+    std::function<void(App&)> on_frame;
 };
 inline PlayRun* g_run = nullptr;
 
@@ -475,6 +477,8 @@ inline void run_sleep(std::uint32_t ms)
     const platform::hwnd main = app->mMainWindow.load();
     const bool fresh_frame = app->Clock().Presents() != run.presents_seen;
     run.presents_seen = app->Clock().Presents();
+    if (fresh_frame && run.on_frame)
+        run.on_frame(*app);
     if (run.replay) {
         // The demo drives the replay; its frames are kept at run 1's
         // updates. Updates run while the demo is suspended (a loading
