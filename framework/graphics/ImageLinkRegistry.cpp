@@ -11,6 +11,8 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/image/ImageLoader.h"
 #include "framework/pak/PakFileAccess.h"
+#include "talvo/LeftOutFiles.h"
+#include "talvo/Log.h"
 
 namespace Kiln {
 namespace {
@@ -221,6 +223,10 @@ std::shared_ptr<Image> ImageLinkRegistry::MakeLink(const std::string& imagePath,
         info = mLinks.emplace(linkPath, ParseImageLink(bytes.data(), bytes.size())).first->second;
     }
 
+    // The texture's name comes from the link file: one that holds a control
+    // character or leads outside the game's folders names nothing.
+    if (talvo::refuse_content_name(talvo::log_error, "picture link", linkPath, info.mTextureName, FolderOf(imagePath)))
+        return nullptr;
     const std::string texturePath = ResolveLinkTexturePath(FolderOf(imagePath), info.mTextureName);
     auto link = std::make_shared<MemoryImage>();
     std::shared_ptr<MemoryImage> texture;

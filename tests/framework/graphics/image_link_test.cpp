@@ -10,8 +10,10 @@
 #include "framework/graphics/ImageLinkRegistry.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/image/ImageWriter.h"
+#include "support/ErrorLogCapture.h"
 #include "support/core_fixture.h"
 #include "support/framework/graphics/picture_files.h"
+#include "talvo/LeftOutFiles.h"
 
 namespace image_link_test {
 
@@ -209,6 +211,47 @@ TEST_F(ImageLinks, MissingFilesAreAskedForAgainAndUnusableOnesAreRemembered)
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->GetWidth(), 0);
     EXPECT_EQ(empty->GetHeight(), 0);
+}
+
+// A texture name that holds a control character or climbs out of the
+// game's folders opens nothing: the link file is named once with why; one
+// whose steps stay inside is found.
+TEST_F(ImageLinks, ATextureNameThatNamesNothingNamesItsLinkFile)
+{
+    talvo::left_out_testing::reset();
+    WriteAtlas("sub/atlas.png");
+    std::string far;
+    for (int i = 0; i < 40; ++i)
+        far += "..\\";
+    far += "atlas.png";
+    struct Case {
+        const char* link;
+        std::string texture;
+        const char* reason; // null: found
+    } cases[] = {
+        {"climb", far, "it leads outside the game's folders"},
+        {"control", "sub\\at\x01las.png", "it holds a control character"},
+        {"inside", "sub\\..\\sub\\atlas.png", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        testsupport::ErrorLogCapture log;
+        WriteText(std::string(c.link) + ".ilnk", "texture=" + c.texture + "\r\nrect=0,0,2,2");
+        for (int i = 0; i < 2; ++i) {
+            const std::shared_ptr<Kiln::Image> image = Registry().LoadLink(Path(std::string(c.link) + ".png"), true);
+            EXPECT_EQ(image == nullptr, c.reason != nullptr);
+        }
+        const std::string text = log.Text();
+        if (!c.reason) {
+            EXPECT_EQ(text, "");
+            continue;
+        }
+        const std::string line = "The picture link \"" + Path(std::string(c.link) + ".ilnk") + "\" names \"" +
+                                 talvo::shown_content_name(c.texture) + "\", which is left out: " + c.reason;
+        const std::size_t at = text.find(line);
+        EXPECT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.find(line, at + 1), std::string::npos) << "named once: " << text;
+    }
 }
 
 TEST_F(ImageLinks, ClearDropsTheRegistrysTextures)
