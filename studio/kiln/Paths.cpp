@@ -49,11 +49,6 @@ std::string ascii_lower(std::string text) {
   return text;
 }
 
-// Why a name of the publisher file cannot be a folder below the one it is
-// taken in (the player's folder, the language's): the check of every name
-// read from content. Empty when it can.
-std::string folder_name_fault(const std::string& name) { return content_name_fault(name); }
-
 // Why a language code cannot name the language's folders and archives
 // ("xml_" + code, ...): a separator or a byte no file name holds would name
 // other files or none. Empty when it can.
@@ -71,7 +66,7 @@ std::string language_code_fault(const std::string& code) {
       return "its language \"" + shown + "\" cannot be a file name";
     }
   }
-  if (const std::string fault = folder_name_fault(code); !fault.empty())
+  if (const std::string fault = content_name_fault(code); !fault.empty())
     return "its language \"" + code + "\" cannot be a folder: " + fault;
   return {};
 }
@@ -267,7 +262,7 @@ void read_publisher_file(std::string& publisher) {
     // The player's folder below the product's: a name that leads elsewhere
     // would put every file of the player's there.
     const std::string name = read("publisher", L"talvorin");
-    if (const std::string fault = folder_name_fault(name); !fault.empty())
+    if (const std::string fault = content_name_fault(name); !fault.empty())
       TALVO_THROW(ContentError(path.substr(2), "its publisher \"" + shown_content_name(name) +
                                                    "\" cannot be the player's folder: " + fault));
     publisher = name;

@@ -344,11 +344,12 @@ void RenderableSceneObject::report_missing_picture(const std::string& id) const
         return;
     const std::string& path = resolved.path;
     const std::string object = "the scene object \"" + name_ + "\" of the scene \"" + owner->name() + "\"";
+    const std::string picture = ImageLib::FindImageFiles(path, false).mImagePath;
     if (path_below(path, folder).empty()) {
         // The scene's resources are its folder's files and what its resource
         // lists name: a file elsewhere is none of them.
         const char* kind = nullptr;
-        std::string file = ImageLib::FindImageFiles(path, false).mImagePath;
+        std::string file = picture;
         talvo::FileSense sense = talvo::FileSense::seen;
         if (!file.empty()) {
             kind = "picture";
@@ -369,7 +370,7 @@ void RenderableSceneObject::report_missing_picture(const std::string& id) const
     }
     // A file that is there but cannot be read (a picture, an animation or
     // its video) was named by the scene's loader.
-    if (!ImageLib::FindImageFiles(path, false).mImagePath.empty())
+    if (!picture.empty())
         return;
     if (const auto* engine_scene = dynamic_cast<const KelvaneSceneFace*>(owner))
         if (const auto resources = engine_scene->resources_object())
