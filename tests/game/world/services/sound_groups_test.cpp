@@ -444,7 +444,7 @@ TEST_F(SoundGroups, ASoundsNameIsJudgedFromTheScenesSoundsFolder)
     EXPECT_EQ(backend.sounds.size(), 2u);
     const std::string level = levels.selecter.find_property_manager("hall")->file_name();
     const std::string lines = errors.Text();
-    for (const std::string line :
+    for (const std::string& line :
          {"The level \"" + level + "\" names \"bu\\x01zz\", which is left out: it holds a control character\n",
           "The level \"" + level +
               "\" names \"../../../../../x\", which is left out: it leads outside the game's "
