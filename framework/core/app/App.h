@@ -214,6 +214,8 @@ public:
                                                    platform::lparam_t lparam);
     // Queued input: handles messages from the front; true when some remain.
     bool HandleQueuedMessages(bool oneOnly);
+    // The first queued message that may be handled now (the end when none).
+    std::list<QueuedMessage>::iterator NextQueuedMessage();
     void ProcessSafeDeleteList();
     void UpdateTimer();
 
@@ -252,6 +254,14 @@ public:
     void KeepDemoSuspensionRandoms();
     // Whether the holder is the only one holding the demo suspended.
     bool IsDemoSuspendedOnlyBy(const void* holder) const { return mDemo.IsSuspendedOnlyBy(holder); }
+    // While any holder holds it and a recording is made or played, the
+    // player's input (keys, characters, the mouse) waits in the queue; the
+    // other messages go on. A holder that suspends the demo while it shows a
+    // picture the player may act on keeps that input for the update after
+    // the suspension, where it is recorded (or replayed) as every run sees
+    // it.
+    void HoldInput(bool held, const void* holder);
+    bool InputWaits() const { return !mInputHolders.empty() && mDemo.IsRecordingOrPlaying(); }
     // Recording: stores the buffer's bytes; playback: replaces them with the
     // recorded ones; otherwise nothing.
     void RoundTripDemoBuffer(Buffer& buffer);
@@ -370,6 +380,7 @@ public:
     int mDrawAttempts = 0;
     bool mScreenSaverMode = false;
     std::list<QueuedMessage> mDeferredMessages;
+    std::set<const void*> mInputHolders;
     bool mNoDefer = false;
     bool mTabletPC = false;
     std::unique_ptr<D3DInterface> mD3DInterface;

@@ -18,6 +18,24 @@ namespace {
 
 bool IsMouseMessage(std::uint32_t m) { return m >= WM_MOUSEMOVE && m <= WM_MBUTTONUP; }
 
+// What the player does: what a recording keeps of the player.
+bool IsPlayerInput(std::uint32_t m)
+{
+    switch (m) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    case WM_CHAR:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHOVER:
+    case WM_MOUSELEAVE:
+        return true;
+    default:
+        return IsMouseMessage(m);
+    }
+}
+
 int WheelNotches(wparam_t wparam) { return get_wheel_delta_wparam(wparam) / wheel_delta; }
 
 } // namespace
@@ -62,11 +80,20 @@ void KilnAppBase::WriteDemoStepDelta() { mDemo.WriteStepDelta(mUpdateCount); }
 
 void KilnAppBase::RecordDemoCommand(const DemoCommand& command) { mDemo.RecordCommand(command, mUpdateCount); }
 
+std::list<QueuedMessage>::iterator KilnAppBase::NextQueuedMessage()
+{
+    // Held input keeps its place; the messages behind it go on.
+    if (!InputWaits())
+        return mDeferredMessages.begin();
+    return std::find_if(mDeferredMessages.begin(), mDeferredMessages.end(),
+                        [](const QueuedMessage& m) { return !IsPlayerInput(m.message); });
+}
+
 bool KilnAppBase::HandleQueuedMessages(bool oneOnly)
 {
-    while (!mDeferredMessages.empty()) {
-        const QueuedMessage m = mDeferredMessages.front();
-        mDeferredMessages.pop_front();
+    for (auto next = NextQueuedMessage(); next != mDeferredMessages.end(); next = NextQueuedMessage()) {
+        const QueuedMessage m = *next;
+        mDeferredMessages.erase(next);
         // Input may change the picture: full frame rate again.
         if (m.message != WM_TIMER)
             LeaveRest();
@@ -82,7 +109,15 @@ bool KilnAppBase::HandleQueuedMessages(bool oneOnly)
         if (oneOnly)
             break;
     }
-    return !mDeferredMessages.empty();
+    return NextQueuedMessage() != mDeferredMessages.end();
+}
+
+void KilnAppBase::HoldInput(bool held, const void* holder)
+{
+    if (held)
+        mInputHolders.insert(holder);
+    else
+        mInputHolders.erase(holder);
 }
 
 void KilnAppBase::RecordQueuedMessage(const QueuedMessage& m)

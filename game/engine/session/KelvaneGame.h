@@ -345,6 +345,9 @@ private:
     // the new scene is in place with its resources and its picture has
     // faded.
     void hold_demo(bool hold);
+    // The new scene shows while the hold lasts: the player's input waits
+    // for the hold's end (a hold's start or end lets it go).
+    void hold_input();
 
     std::thread scene_change_thread_;
     bool demo_held_ = false;

@@ -401,10 +401,15 @@ void KelvaneGame::on_update(float elapsed)
     if (change_scene_effect_ && finished_or_removed(*change_scene_effect_))
         remove_renderable(change_scene_effect_);
     // A change ends its hold once its picture has faded (or it had none), the
-    // new scene's resources have loaded and it has set itself up.
-    if (demo_held_ && !next_scene_ && !is_changing_scene() && !is_scene_change_thread_running() && resources_idle() &&
-        !scene_setup_pending_)
-        hold_demo(false);
+    // new scene's resources have loaded and it has set itself up. From the
+    // frame that shows the new scene on, what the player does in it waits
+    // for the hold's end, so that a recording keeps it.
+    if (demo_held_ && !next_scene_ && !is_changing_scene() && !is_scene_change_thread_running()) {
+        if (resources_idle() && !scene_setup_pending_)
+            hold_demo(false);
+        else
+            hold_input();
+    }
     if (survey_requested_) {
         survey_requested_ = false;
         end_game(true);
@@ -447,8 +452,17 @@ void KelvaneGame::on_objects_updated()
 void KelvaneGame::hold_demo(bool hold)
 {
     demo_held_ = hold;
-    if (Kiln::KilnAppBase* app = Kiln::GetKilnApp())
+    if (Kiln::KilnAppBase* app = Kiln::GetKilnApp()) {
         app->SetDemoSuspended(hold, this);
+        // Input waits only at a hold's end (see the update).
+        app->HoldInput(false, this);
+    }
+}
+
+void KelvaneGame::hold_input()
+{
+    if (Kiln::KilnAppBase* app = Kiln::GetKilnApp())
+        app->HoldInput(true, this);
 }
 
 void KelvaneGame::end_shown_scene_change()
@@ -460,6 +474,8 @@ void KelvaneGame::end_shown_scene_change()
     // A scene not set up yet keeps the hold; the update's check ends it.
     if (!scene_setup_pending_)
         hold_demo(false);
+    else
+        hold_input();
     remove_renderable(show_scene_renderable_);
 }
 

@@ -229,6 +229,45 @@ TEST_F(Messages, PlaybackIgnoresLiveInputButNotClosing)
     app->Demo().EndPlayback();
 }
 
+// A holder that suspends the demo over a picture the player may act on keeps
+// the player's input queued, in its order, for after the suspension, where
+// the recording sees it; the window's own messages go on. With nothing
+// recorded or played, input never waits.
+TEST_F(Messages, HeldInputWaitsForItsHolderAndIsRecordedAfterTheSuspension)
+{
+    for (const bool recording : {true, false}) {
+        SCOPED_TRACE(recording ? "recording" : "neither recording nor playing");
+        if (!recording)
+            app->Demo().StopRecording();
+        const int holder = 0;
+        app->SetDemoSuspended(true, &holder);
+        app->HoldInput(true, &holder);
+        Mouse(WM_LBUTTONDOWN, 3, 4);
+        Post(WM_SIZE, SIZE_MINIMIZED);
+        Post(WM_KEYDOWN, 'A');
+        Mouse(WM_LBUTTONUP, 3, 4);
+        Pump(*app);
+        EXPECT_TRUE(app->mMinimized) << "the window's message waits behind the input";
+        EXPECT_EQ(parts.widgets->downs.size(), recording ? 0u : 1u);
+        EXPECT_EQ(parts.widgets->keysDown.size(), recording ? 0u : 1u);
+        EXPECT_FALSE(app->HandleQueuedMessages(false)) << "held input counts as nothing left to handle";
+
+        app->SetDemoSuspended(false, &holder);
+        app->HoldInput(false, &holder);
+        Pump(*app);
+        using Click = FakeWidgetManager::Click;
+        EXPECT_EQ(parts.widgets->downs, (std::vector<Click>{{3, 4, 1}}));
+        EXPECT_EQ(parts.widgets->ups, (std::vector<Click>{{3, 4, 1}}));
+        EXPECT_EQ(parts.widgets->keysDown, std::vector<int>{'A'});
+        if (recording) {
+            EXPECT_EQ(Texts(Recorded()), (std::vector<std::string>{"S0 3,4", "S1 1,1", "L7", "L3 65", "S1 0,1"}));
+        }
+        parts.widgets->downs.clear();
+        parts.widgets->ups.clear();
+        parts.widgets->keysDown.clear();
+    }
+}
+
 TEST_F(Messages, CloseOfTheInvisibleWindowShutsDownToo)
 {
     post_message(app->mInvisWindow, WM_CLOSE, 0, 0);

@@ -717,6 +717,85 @@ TEST_F(GamePlay, TheDemosSuspensionEndsWithTheChangeOfScene)
     game.reset();
 }
 
+// From the first frame that shows the new scene to the end of the change's
+// hold (its setup, its resources), the player's input waits, so that a
+// recording keeps the click on that frame and its replay takes it at the
+// same update; the fade before that frame takes no input for the new scene.
+TEST_F(GamePlay, InputOnTheNewSceneWaitsForTheChangesHoldToEnd)
+{
+    const std::string attic = kv::scene_objects_folder("attic");
+    std::filesystem::create_directories(attic);
+    core_test::write_file(attic + "/a.png", "x");
+    const apptest::FakeParts parts;
+    apptest::TestApp app;
+    app.Demo().StartRecording();
+    Kiln::ImageGraphics nowhere;
+    start();
+    change_to("attic");
+    session->update(0.1f);
+    settle();
+    session->update(0.1f);
+    ASSERT_EQ(current(), "attic");
+    ASSERT_FALSE(app.Demo().IsSuspended());
+
+    // The picture's last frame drawn before the scene has set itself up.
+    game->with_thread = false;
+    game->picture_fades = true;
+    change_to("hall");
+    session->update(0.1f);
+    settle();
+    ASSERT_EQ(current(), "hall");
+    const std::shared_ptr<Effect> shown = game->shown;
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(app.InputWaits()) << "while the picture fades";
+    shown->finished = true;
+    shown->draw(nowhere);
+    ASSERT_FALSE(game->is_changing_scene());
+    EXPECT_TRUE(app.Demo().IsSuspended());
+    EXPECT_TRUE(app.InputWaits()) << "the hall shows, its setup is to come";
+    session->update(0.1f);
+    EXPECT_FALSE(app.Demo().IsSuspended());
+    EXPECT_FALSE(app.InputWaits());
+
+    // No picture; the new scene's resources load after it is entered.
+    game->picture_fades = false;
+    kv::testing::set_resources_idle_probe([] { return false; });
+    change_to("cellar");
+    session->update(0.1f);
+    ASSERT_EQ(current(), "cellar");
+    ASSERT_NE(game->shown, nullptr);
+    game->shown->draw(nowhere);
+    EXPECT_TRUE(app.Demo().IsSuspended());
+    EXPECT_TRUE(app.InputWaits()) << "the cellar shows while its resources load";
+    session->update(0.1f);
+    EXPECT_TRUE(app.InputWaits());
+    kv::testing::set_resources_idle_probe([] { return true; });
+    session->update(0.1f);
+    EXPECT_FALSE(app.Demo().IsSuspended());
+    EXPECT_FALSE(app.InputWaits()) << "the hold has ended";
+
+    // A hold the game's own start gives back: a change of scene is not held
+    // up by input kept for the scene before.
+    kv::testing::set_resources_idle_probe([] { return false; });
+    change_to("attic");
+    session->update(0.1f);
+    ASSERT_NE(game->shown, nullptr);
+    game->shown->draw(nowhere);
+    ASSERT_TRUE(app.InputWaits());
+    game->with_effect = true;
+    change_to("hall");
+    EXPECT_TRUE(app.Demo().IsSuspended());
+    EXPECT_FALSE(app.InputWaits()) << "a click on the old scene's effect is not kept for the new scene";
+    session->update(0.1f);
+    EXPECT_FALSE(app.InputWaits()) << "during the effect";
+    // The game goes before the application; it lets go of what it held.
+    session.reset();
+    game.reset();
+    EXPECT_FALSE(app.Demo().IsSuspended());
+    EXPECT_FALSE(app.InputWaits());
+    kv::testing::set_resources_idle_probe(nullptr);
+}
+
 // The change ends with the frame that shows its end: once the picture of
 // the old scene has faded, its first frame drawn so ends the change and its
 // hold on the demo (a click then is taken, and recorded), with no update of
