@@ -318,6 +318,22 @@ protected:
         session->attach_game(game, true);
         session->update(0.1f);
     }
+    // Starts in the first scene and enters the attic, whose resources load,
+    // up to the end of its setup.
+    void enter_the_attic(const Kiln::KilnAppBase& app)
+    {
+        const std::string attic = kv::scene_objects_folder("attic");
+        std::filesystem::create_directories(attic);
+        core_test::write_file(attic + "/a.png", "x");
+        start();
+        change_to("attic");
+        session->update(0.1f);
+        settle();
+        // Its setup.
+        session->update(0.1f);
+        ASSERT_EQ(current(), "attic");
+        ASSERT_FALSE(app.Demo().IsSuspended());
+    }
     void custom(const std::shared_ptr<NamedProperties>& sent) { session->dispatcher().dispatch(kv::ActionPacket(*sent)); }
     void change_to(const std::string& name, bool start_new = false)
     {
@@ -723,20 +739,11 @@ TEST_F(GamePlay, TheDemosSuspensionEndsWithTheChangeOfScene)
 // same update; the fade before that frame takes no input for the new scene.
 TEST_F(GamePlay, InputOnTheNewSceneWaitsForTheChangesHoldToEnd)
 {
-    const std::string attic = kv::scene_objects_folder("attic");
-    std::filesystem::create_directories(attic);
-    core_test::write_file(attic + "/a.png", "x");
     const apptest::FakeParts parts;
     apptest::TestApp app;
     app.Demo().StartRecording();
     Kiln::ImageGraphics nowhere;
-    start();
-    change_to("attic");
-    session->update(0.1f);
-    settle();
-    session->update(0.1f);
-    ASSERT_EQ(current(), "attic");
-    ASSERT_FALSE(app.Demo().IsSuspended());
+    ASSERT_NO_FATAL_FAILURE(enter_the_attic(app));
 
     // The picture's last frame drawn before the scene has set itself up.
     game->with_thread = false;
@@ -802,21 +809,11 @@ TEST_F(GamePlay, InputOnTheNewSceneWaitsForTheChangesHoldToEnd)
 // the game between, on or off the worker.
 TEST_F(GamePlay, TheChangeEndsWithTheFrameThatShowsItsEnd)
 {
-    const std::string attic = kv::scene_objects_folder("attic");
-    std::filesystem::create_directories(attic);
-    core_test::write_file(attic + "/a.png", "x");
     const apptest::FakeParts parts;
     apptest::TestApp app;
     app.Demo().StartRecording();
     Kiln::ImageGraphics nowhere;
-    start();
-    change_to("attic");
-    session->update(0.1f);
-    settle();
-    // Its setup.
-    session->update(0.1f);
-    ASSERT_EQ(current(), "attic");
-    ASSERT_FALSE(app.Demo().IsSuspended());
+    ASSERT_NO_FATAL_FAILURE(enter_the_attic(app));
 
     for (const bool worker : {false, true}) {
         const std::string there = worker ? "attic" : "hall";
