@@ -428,6 +428,8 @@ void KelvaneGame::on_session_detached()
         design_marks_.reset();
     }
     release_preload_groups();
+    // Input kept for a scene no longer played would never come.
+    hold_input(false);
 }
 
 std::shared_ptr<KelvaneSceneFace> KelvaneGame::current_scene() const

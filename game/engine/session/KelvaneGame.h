@@ -346,8 +346,9 @@ private:
     // faded.
     void hold_demo(bool hold);
     // The new scene shows while the hold lasts: the player's input waits
-    // for the hold's end (a hold's start or end lets it go).
-    void hold_input();
+    // for the hold's end (a hold's start or end, or leaving the session,
+    // lets it go).
+    void hold_input(bool hold);
 
     std::thread scene_change_thread_;
     bool demo_held_ = false;

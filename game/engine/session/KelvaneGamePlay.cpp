@@ -408,7 +408,7 @@ void KelvaneGame::on_update(float elapsed)
         if (resources_idle() && !scene_setup_pending_)
             hold_demo(false);
         else
-            hold_input();
+            hold_input(true);
     }
     if (survey_requested_) {
         survey_requested_ = false;
@@ -452,17 +452,16 @@ void KelvaneGame::on_objects_updated()
 void KelvaneGame::hold_demo(bool hold)
 {
     demo_held_ = hold;
-    if (Kiln::KilnAppBase* app = Kiln::GetKilnApp()) {
+    if (Kiln::KilnAppBase* app = Kiln::GetKilnApp())
         app->SetDemoSuspended(hold, this);
-        // Input waits only at a hold's end (see the update).
-        app->HoldInput(false, this);
-    }
+    // Input waits only at a hold's end (see the update).
+    hold_input(false);
 }
 
-void KelvaneGame::hold_input()
+void KelvaneGame::hold_input(bool hold)
 {
     if (Kiln::KilnAppBase* app = Kiln::GetKilnApp())
-        app->HoldInput(true, this);
+        app->HoldInput(hold, this);
 }
 
 void KelvaneGame::end_shown_scene_change()
@@ -475,7 +474,7 @@ void KelvaneGame::end_shown_scene_change()
     if (!scene_setup_pending_)
         hold_demo(false);
     else
-        hold_input();
+        hold_input(true);
     remove_renderable(show_scene_renderable_);
 }
 

@@ -795,11 +795,20 @@ TEST_F(GamePlay, InputOnTheNewSceneWaitsForTheChangesHoldToEnd)
     EXPECT_FALSE(app.InputWaits()) << "a click on the old scene's effect is not kept for the new scene";
     session->update(0.1f);
     EXPECT_FALSE(app.InputWaits()) << "during the effect";
-    // The game goes before the application; it lets go of what it held.
+    game->effect->finished = true;
+    session->update(0.1f);
+    settle();
+    ASSERT_EQ(current(), "hall");
+    ASSERT_NE(game->shown, nullptr);
+    game->shown->draw(nowhere);
+    EXPECT_TRUE(app.InputWaits());
+    // A game that leaves its session lets the input go; one dropped lets go
+    // of the demo too.
+    session->detach_game();
+    EXPECT_FALSE(app.InputWaits());
     session.reset();
     game.reset();
     EXPECT_FALSE(app.Demo().IsSuspended());
-    EXPECT_FALSE(app.InputWaits());
     kv::testing::set_resources_idle_probe(nullptr);
 }
 
