@@ -213,36 +213,60 @@ class Desktop:
 
     def __enter__(self):
         screen = ["-screen", "0", "%dx%dx24" % (self.width, self.height), "-nolisten", "tcp"]
+        # What the server says, to tell why a desktop failed.
+        self.server_log = tempfile.NamedTemporaryFile(mode="w+", prefix="xvfb-%dx%d-" % (self.width, self.height),
+                                                      suffix=".txt", dir=self.out, delete=False)
         if self.number is None:
             read, write = os.pipe()
             self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write)] + screen, pass_fds=(write,),
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                           stdout=self.server_log, stderr=self.server_log)
             os.close(write)
             with os.fdopen(read) as answer:
                 text = answer.readline().strip()
             if not text.isdigit():
-                raise Failure("Xvfb did not start")
+                raise Failure("Xvfb did not start: %s" % self.server_said())
             self.number = int(text)
         else:
             socket = "/tmp/.X11-unix/X%d" % self.number
             if os.path.exists(socket):
                 os.unlink(socket)
             self.server = subprocess.Popen(["Xvfb", ":%d" % self.number] + screen,
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                           stdout=self.server_log, stderr=self.server_log)
             for _ in range(100):
                 if os.path.exists(socket):
                     break
                 time.sleep(0.1)
             else:
-                raise Failure("Xvfb :%d did not start" % self.number)
+                raise Failure("Xvfb :%d did not start: %s" % (self.number, self.server_said()))
         self.env = dict(os.environ, DISPLAY=":%d" % self.number)
-        if self.manager:
-            try:
+        try:
+            self.wait_for_clients()
+            if self.manager:
                 start_window_manager(self)
-            except BaseException:
-                self.__exit__()
-                raise
+        except BaseException:
+            self.__exit__()
+            raise
         return self
+
+    def server_said(self):
+        """The server's state and its last lines, for a failure's text."""
+        state = "running" if self.server.poll() is None else "ended with status %d" % self.server.returncode
+        self.server_log.flush()
+        with open(self.server_log.name, errors="replace") as f:
+            lines = [line.strip() for line in f if line.strip()]
+        return "the server is %s%s" % (state, (", it said: " + " / ".join(lines[-3:])) if lines else "")
+
+    def wait_for_clients(self, timeout=30):
+        """Returns once a client can open the display."""
+        end = time.time() + timeout
+        while True:
+            said = run("xprop", "-root", "_NET_WORKAREA", env=self.env, check=False)
+            if said.returncode == 0 and self.server.poll() is None:
+                return
+            if self.server.poll() is not None or time.time() > end:
+                raise Failure("no client can open the display :%d (%s): %s" %
+                              (self.number, said.stderr.strip(), self.server_said()))
+            time.sleep(0.1)
 
     def __exit__(self, *exc):
         for helper in reversed(self.helpers):
@@ -251,6 +275,9 @@ class Desktop:
         self.helpers = []
         self.server.terminate()
         self.server.wait()
+        self.server_log.close()
+        if not exc or exc[0] is None:
+            os.unlink(self.server_log.name)
 
     def root_cardinals(self, name):
         """The numbers of a property of the root window; [] when it has none."""
@@ -297,24 +324,43 @@ def start_window_manager(desktop, timeout=30):
     with open(settings, "w") as f:
         f.write(TINT2_SETTINGS)
     for command in (["openbox", "--sm-disable"], ["tint2", "-c", settings]):
-        output = os.path.join(desktop.out, "%s-%d.txt" % (command[0], desktop.number))
-        with open(output, "w") as f:
-            desktop.helpers.append(subprocess.Popen(command, env=desktop.env, stdout=f, stderr=f,
-                                                    start_new_session=True))
-        end = time.time() + timeout
-        while True:
-            running = command[0] == "openbox" and "window id #" in run(
-                "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", env=desktop.env, check=False).stdout
-            area = desktop.root_cardinals("_NET_WORKAREA")
-            if running or (command[0] == "tint2" and area[:4] == [0, 0, desktop.width, desktop.height - PANEL_ROWS]):
+        # A helper that could not open a display which a client opens just
+        # after is started once more: the desktop's programs are not what is
+        # played.
+        for attempt in (1, 2):
+            output = os.path.join(desktop.out, "%s-%d.txt" % (command[0], desktop.number))
+            with open(output, "w") as f:
+                desktop.helpers.append(subprocess.Popen(command, env=desktop.env, stdout=f, stderr=f,
+                                                        start_new_session=True))
+            if helper_started(desktop, command, output, timeout, last=attempt == 2):
                 break
-            if desktop.helpers[-1].poll() is not None:
-                with open(output, errors="replace") as f:
-                    said = f.read().strip()
-                raise Failure("%s ended at its start (status %d): %s" % (command[0], desktop.helpers[-1].returncode, said))
-            if time.time() > end:
-                raise Failure("%s did not start within %d s (work area %s)" % (command[0], timeout, area))
-            time.sleep(0.1)
+            desktop.helpers.pop().wait()
+            desktop.wait_for_clients()
+            print("  %s ended at its start; started once more" % command[0])
+
+
+def helper_started(desktop, command, output, timeout, last):
+    """Waits until openbox runs, or the panel's rows leave the work area.
+    False when the helper ended at its start unable to open the display
+    (and it may be tried again), a failure otherwise."""
+    end = time.time() + timeout
+    while True:
+        running = command[0] == "openbox" and "window id #" in run(
+            "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", env=desktop.env, check=False).stdout
+        area = desktop.root_cardinals("_NET_WORKAREA")
+        if running or (command[0] == "tint2" and area[:4] == [0, 0, desktop.width, desktop.height - PANEL_ROWS]):
+            return True
+        if desktop.helpers[-1].poll() is not None:
+            with open(output, errors="replace") as f:
+                said = f.read().strip()
+            unreached = "open the display" in said.lower() or "open display" in said.lower()
+            if not last and unreached and desktop.server.poll() is None:
+                return False
+            raise Failure("%s ended at its start (status %d): %s; %s" %
+                          (command[0], desktop.helpers[-1].returncode, said, desktop.server_said()))
+        if time.time() > end:
+            raise Failure("%s did not start within %d s (work area %s)" % (command[0], timeout, area))
+        time.sleep(0.1)
 
 
 # A small X client: one plain window of the title given, which waits for
