@@ -325,18 +325,20 @@ def start_window_manager(desktop, timeout=30):
         f.write(TINT2_SETTINGS)
     for command in (["openbox", "--sm-disable"], ["tint2", "-c", settings]):
         # A helper that could not open a display which a client opens just
-        # after is started once more: the desktop's programs are not what is
-        # played.
-        for attempt in (1, 2):
+        # after is started again, up to three times in all: the desktop's
+        # programs are not what is played.
+        starts = 3
+        for attempt in range(1, starts + 1):
             output = os.path.join(desktop.out, "%s-%d.txt" % (command[0], desktop.number))
             with open(output, "w") as f:
                 desktop.helpers.append(subprocess.Popen(command, env=desktop.env, stdout=f, stderr=f,
                                                         start_new_session=True))
-            if helper_started(desktop, command, output, timeout, last=attempt == 2):
+            if helper_started(desktop, command, output, timeout, last=attempt == starts):
                 break
             desktop.helpers.pop().wait()
             desktop.wait_for_clients()
-            print("  %s ended at its start; started once more" % command[0])
+            print("  %s could not open the display at its start %d (%s); started again" %
+                  (command[0], attempt, desktop.server_said()))
 
 
 def helper_started(desktop, command, output, timeout, last):
